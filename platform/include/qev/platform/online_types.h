@@ -1,0 +1,33 @@
+// Records that several of the online system libraries share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qev::inline platform::online {
+
+inline constexpr size_t kMaxOnlineIdLength = 16;
+
+// A user's public name.
+struct OnlineId {
+  char text[kMaxOnlineIdLength + 1];
+  char reserved[3];
+};
+static_assert(sizeof(OnlineId) == 20);
+
+// The kind of device on which an account is signed in. A peer may send other values.
+enum class Device : uint32_t { kNone = 0, kLum3 = 1, kLumPad = 2, kLum4 = 3 };
+
+struct AccountAddress {
+  uint64_t accountId;
+  Device platform;
+};
+
+// What a library reports about the pool that it was given, in bytes.
+struct PoolStats {
+  uint64_t poolSize;
+  uint64_t maxInUseSize;
+  uint64_t currentInUseSize;
+};
+
+}  // namespace qev::inline platform::online

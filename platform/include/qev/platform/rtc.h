@@ -1,0 +1,29 @@
+// The real-time clock library (libQevRtc). All times are UTC.
+#pragma once
+
+#include <cstdint>
+
+namespace qev::inline platform::rtc {
+
+inline constexpr int32_t ERROR_INVALID_ARGUMENT = 0x80a80001;
+
+// Microseconds since the start of 1970.
+using Tick = uint64_t;
+
+struct DateTime {
+  uint16_t year;
+  uint16_t month;  // 1..12
+  uint16_t day;    // 1..31
+  uint16_t hour;
+  uint16_t minute;
+  uint16_t second;
+  uint32_t microsecond;
+};
+
+int32_t getCurrentTick(Tick* tick);
+int32_t tickToDateTime(Tick tick, DateTime* dateTime);
+
+// Seconds since the start of 1970.
+int32_t dateTimeToSeconds(const DateTime* dateTime, int64_t* seconds);
+
+}  // namespace qev::inline platform::rtc

@@ -1,0 +1,36 @@
+// The user service: which local users are logged in to the console.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qev::inline platform::user_service {
+
+inline constexpr int32_t ERROR_INVALID_ARGUMENT = 0x80a60001;
+inline constexpr int32_t ERROR_ALREADY_REGISTERED = 0x80a60002;
+inline constexpr int32_t ERROR_NOT_REGISTERED = 0x80a60003;
+
+inline constexpr int32_t kNoUser = -1;
+inline constexpr size_t kMaxLoginUsers = 4;
+
+struct LoginUserList {
+  int32_t userIds[kMaxLoginUsers];  // unused entries are kNoUser
+};
+
+enum class EventType : uint32_t { kLogin = 0, kLogout = 1 };
+
+struct Event {
+  EventType type;
+  int32_t userId;
+};
+
+using EventCallback = void (*)(const Event* event, void* userArgument);
+
+int32_t getLoginUserList(LoginUserList* list);
+
+// There is one toolkit callback, which runs on a thread of the user service. Unregistering waits
+// for a call that is running.
+int32_t registerToolkitCallback(EventCallback callback, void* userArgument);
+int32_t unregisterToolkitCallback();
+
+}  // namespace qev::inline platform::user_service
