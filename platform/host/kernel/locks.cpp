@@ -1,0 +1,142 @@
+// Mutexes, condition variables and semaphores. They are on the libraries' hot paths, so their
+// handles point straight at the POSIX objects.
+
+#include <pthread.h>
+#include <semaphore.h>
+
+#include "kernel/common.h"
+#include "support/entry.h"
+#include "support/handle_table.h"
+
+namespace qev::inline platform::kernel {
+
+struct MutexObject {
+  pthread_mutex_t native{};
+  host::LiveHandle live{"kernel::mutex"};
+};
+
+struct ConditionObject {
+  pthread_cond_t native{};
+  host::LiveHandle live{"kernel::condition"};
+};
+
+struct SemaphoreObject {
+  sem_t native{};
+  int32_t maximum = 0;
+  host::LiveHandle live{"kernel::semaphore"};
+};
+
+namespace {
+
+// Runs a POSIX call on the object behind a handle.
+template <typename Object, typename Call>
+int32_t withNative(Object* object, Call call) {
+  return object != nullptr ? host::kernelCode(call(&object->native)) : kErrorBadHandle;
+}
+
+template <typename Object, typename Call>
+int32_t destroy(Object* object, Call destroyNative) {
+  const int32_t result = withNative(object, destroyNative);
+  if (result == 0) {
+    delete object;
+  }
+  return result;
+}
+
+}  // namespace
+
+int32_t createMutex(MutexHandle* mutex, MutexType type, const char* /*name*/) {
+  QEV_HOST_ENTER("kernel::createMutex");
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  if (type == MutexType::kRecursive) {
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  }
+  *mutex = new MutexObject;
+  pthread_mutex_init(&(*mutex)->native, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+  return 0;
+}
+
+int32_t destroyMutex(MutexHandle mutex) {
+  QEV_HOST_ENTER_RELIABLE("kernel::destroyMutex");
+  return destroy(mutex, pthread_mutex_destroy);
+}
+
+int32_t lockMutex(MutexHandle mutex) { return withNative(mutex, pthread_mutex_lock); }
+
+int32_t tryLockMutex(MutexHandle mutex) { return withNative(mutex, pthread_mutex_trylock); }
+
+int32_t unlockMutex(MutexHandle mutex) { return withNative(mutex, pthread_mutex_unlock); }
+
+int32_t createCondition(ConditionHandle* condition, const char* /*name*/) {
+  QEV_HOST_ENTER("kernel::createCondition");
+  *condition = new ConditionObject;
+  pthread_cond_init(&(*condition)->native, nullptr);
+  return 0;
+}
+
+int32_t destroyCondition(ConditionHandle condition) {
+  QEV_HOST_ENTER_RELIABLE("kernel::destroyCondition");
+  return destroy(condition, pthread_cond_destroy);
+}
+
+int32_t waitCondition(ConditionHandle condition, MutexHandle mutex) {
+  QEV_HOST_ENTER_RELIABLE("kernel::waitCondition");
+  if (condition == nullptr || mutex == nullptr) {
+    return kErrorBadHandle;
+  }
+  return host::kernelCode(pthread_cond_wait(&condition->native, &mutex->native));
+}
+
+int32_t signalCondition(ConditionHandle condition) {
+  QEV_HOST_ENTER_RELIABLE("kernel::signalCondition");
+  return withNative(condition, pthread_cond_signal);
+}
+
+int32_t createSemaphore(SemaphoreHandle* semaphore, const char* /*name*/, int32_t initial,
+                        int32_t maximum) {
+  QEV_HOST_ENTER("kernel::createSemaphore");
+  if (initial < 0 || maximum < 1 || initial > maximum) {
+    return kErrorInvalidArgument;
+  }
+  *semaphore = new SemaphoreObject;
+  (*semaphore)->maximum = maximum;
+  sem_init(&(*semaphore)->native, /*pshared=*/0, initial);
+  return 0;
+}
+
+int32_t deleteSemaphore(SemaphoreHandle semaphore) {
+  QEV_HOST_ENTER_RELIABLE("kernel::deleteSemaphore");
+  return destroy(semaphore, sem_destroy);
+}
+
+int32_t waitSemaphore(SemaphoreHandle semaphore) {
+  QEV_HOST_ENTER_RELIABLE("kernel::waitSemaphore");
+  return withNative(semaphore, [](sem_t* native) {
+    while (sem_wait(native) != 0) {
+      if (errno != EINTR) {
+        return errno;
+      }
+    }
+    return 0;
+  });
+}
+
+int32_t signalSemaphore(SemaphoreHandle semaphore, int32_t count) {
+  QEV_HOST_ENTER_RELIABLE("kernel::signalSemaphore");
+  return withNative(semaphore, [&](sem_t* native) {
+    int value = 0;
+    sem_getvalue(native, &value);
+    if (count < 1 || count > semaphore->maximum - value) {
+      return EINVAL;
+    }
+    // The thread that the last post wakes may delete the semaphore at once.
+    for (int32_t posted = 0; posted < count; ++posted) {
+      sem_post(native);
+    }
+    return 0;
+  });
+}
+
+}  // namespace qev::inline platform::kernel
