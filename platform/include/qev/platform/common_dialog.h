@@ -9,11 +9,11 @@
 
 namespace qev::inline platform::common_dialog {
 
-inline constexpr int32_t ERROR_NOT_INITIALIZED = 0x80a90001;
-inline constexpr int32_t ERROR_ALREADY_INITIALIZED = 0x80a90002;
-inline constexpr int32_t ERROR_BUSY = 0x80a90003;
-inline constexpr int32_t ERROR_NOT_FINISHED = 0x80a90004;
-inline constexpr int32_t ERROR_INVALID_PARAMETER = 0x80a90005;
+inline constexpr int32_t kErrorNotInitialized = 0x80a90001;
+inline constexpr int32_t kErrorAlreadyInitialized = 0x80a90002;
+inline constexpr int32_t kErrorBusy = 0x80a90003;
+inline constexpr int32_t kErrorNotFinished = 0x80a90004;
+inline constexpr int32_t kErrorInvalidParameter = 0x80a90005;
 
 enum class Status : uint32_t { kNone = 0, kInitialized = 1, kRunning = 2, kFinished = 3 };
 

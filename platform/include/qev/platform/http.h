@@ -4,16 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "qev/platform/export.h"
 #include "qev/platform/online_types.h"
 
 namespace qev::inline platform::http {
 
-inline constexpr int32_t ERROR_INVALID_ARGUMENT = 0x80a30001;
-inline constexpr int32_t ERROR_INVALID_CONTEXT = 0x80a30002;
+inline constexpr int32_t kErrorInvalidArgument = 0x80a30001;
+inline constexpr int32_t kErrorInvalidContext = 0x80a30002;
 
 // Returns the context's id, which is positive.
-int32_t initialize(int32_t netPoolId, int32_t sslContextId, size_t poolSize);
-int32_t terminate(int32_t contextId);
-int32_t getPoolStats(int32_t contextId, online::PoolStats* stats);
+QEV_EXPORT int32_t initialize(int32_t netPoolId, int32_t sslContextId, size_t poolSize);
+QEV_EXPORT int32_t terminate(int32_t contextId);
+QEV_EXPORT int32_t getPoolStats(int32_t contextId, online::PoolStats* stats);
 
 }  // namespace qev::inline platform::http

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "qev/platform/export.h"
+
 namespace qev::inline platform::net_ctl {
 
-inline constexpr int32_t ERROR_INVALID_ARGUMENT = 0x80a50001;
-inline constexpr int32_t ERROR_INVALID_ID = 0x80a50002;
+inline constexpr int32_t kErrorInvalidArgument = 0x80a50001;
+inline constexpr int32_t kErrorInvalidId = 0x80a50002;
 
 enum class State : uint32_t {
   kDisconnected = 0,
@@ -19,11 +21,12 @@ enum class Event : uint32_t { kLinkLost = 1, kDisconnectedOnRequest = 2, kConnec
 
 using EventCallback = void (*)(Event event, void* userArgument);
 
-int32_t getState(State* state);
+QEV_EXPORT int32_t getState(State* state);
 
 // The callback runs inside pumpToolkitCallbacks. Unregistering waits for a call that is running.
-int32_t registerToolkitCallback(EventCallback callback, void* userArgument, int32_t* callbackId);
-int32_t unregisterToolkitCallback(int32_t callbackId);
-int32_t pumpToolkitCallbacks();
+QEV_EXPORT int32_t registerToolkitCallback(EventCallback callback, void* userArgument,
+                                           int32_t* callbackId);
+QEV_EXPORT int32_t unregisterToolkitCallback(int32_t callbackId);
+QEV_EXPORT int32_t pumpToolkitCallbacks();
 
 }  // namespace qev::inline platform::net_ctl

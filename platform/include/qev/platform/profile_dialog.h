@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "qev/platform/common_dialog.h"
+#include "qev/platform/export.h"
+#include "qev/platform/sysmodule.h"
 
 namespace qev::inline platform::profile_dialog {
 
-inline constexpr uint16_t kModuleId = 178;
+inline constexpr sysmodule::ModuleId kModuleId = 178;
 
 enum class Mode : uint32_t {
   kUserProfile = 1,
@@ -38,10 +40,10 @@ struct Result {
 };
 static_assert(sizeof(Result) == 48);
 
-int32_t initialize();
-int32_t open(const Parameter* parameter);
-common_dialog::Status getStatus();
-int32_t getResult(Result* result);
-int32_t terminate();
+QEV_EXPORT int32_t initialize();
+QEV_EXPORT int32_t open(const Parameter* parameter);
+QEV_EXPORT common_dialog::Status getStatus();
+QEV_EXPORT int32_t getResult(Result* result);
+QEV_EXPORT int32_t terminate();
 
 }  // namespace qev::inline platform::profile_dialog

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "qev/platform/export.h"
+
 namespace qev::inline platform::rtc {
 
-inline constexpr int32_t ERROR_INVALID_ARGUMENT = 0x80a80001;
+inline constexpr int32_t kErrorInvalidArgument = 0x80a80001;
 
 // Microseconds since the start of 1970.
 using Tick = uint64_t;
@@ -20,10 +22,10 @@ struct DateTime {
   uint32_t microsecond;
 };
 
-int32_t getCurrentTick(Tick* tick);
-int32_t tickToDateTime(Tick tick, DateTime* dateTime);
+QEV_EXPORT int32_t getCurrentTick(Tick* tick);
+QEV_EXPORT int32_t tickToDateTime(Tick tick, DateTime* dateTime);
 
 // Seconds since the start of 1970.
-int32_t dateTimeToSeconds(const DateTime* dateTime, int64_t* seconds);
+QEV_EXPORT int32_t dateTimeToSeconds(const DateTime* dateTime, int64_t* seconds);
 
 }  // namespace qev::inline platform::rtc

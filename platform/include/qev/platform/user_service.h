@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "qev/platform/export.h"
+
 namespace qev::inline platform::user_service {
 
-inline constexpr int32_t ERROR_INVALID_ARGUMENT = 0x80a60001;
-inline constexpr int32_t ERROR_ALREADY_REGISTERED = 0x80a60002;
-inline constexpr int32_t ERROR_NOT_REGISTERED = 0x80a60003;
+inline constexpr int32_t kErrorInvalidArgument = 0x80a60001;
+inline constexpr int32_t kErrorAlreadyRegistered = 0x80a60002;
+inline constexpr int32_t kErrorNotRegistered = 0x80a60003;
 
 inline constexpr int32_t kNoUser = -1;
 inline constexpr size_t kMaxLoginUsers = 4;
@@ -26,11 +28,11 @@ struct Event {
 
 using EventCallback = void (*)(const Event* event, void* userArgument);
 
-int32_t getLoginUserList(LoginUserList* list);
+QEV_EXPORT int32_t getLoginUserList(LoginUserList* list);
 
 // There is one toolkit callback, which runs on a thread of the user service. Unregistering waits
 // for a call that is running.
-int32_t registerToolkitCallback(EventCallback callback, void* userArgument);
-int32_t unregisterToolkitCallback();
+QEV_EXPORT int32_t registerToolkitCallback(EventCallback callback, void* userArgument);
+QEV_EXPORT int32_t unregisterToolkitCallback();
 
 }  // namespace qev::inline platform::user_service

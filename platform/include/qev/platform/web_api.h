@@ -10,35 +10,36 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "qev/platform/export.h"
 #include "qev/platform/online_types.h"
 
 namespace qev::inline platform::web_api {
 
-inline constexpr int32_t ERROR_INVALID_ARGUMENT = 0x80a40001;
-inline constexpr int32_t ERROR_INVALID_ID = 0x80a40002;
-inline constexpr int32_t ERROR_ABORTED = 0x80a40003;
-inline constexpr int32_t ERROR_NOT_SENT = 0x80a40004;
-inline constexpr int32_t ERROR_ALREADY_SENT = 0x80a40005;
-inline constexpr int32_t ERROR_HEADER_NOT_FOUND = 0x80a40006;
+inline constexpr int32_t kErrorInvalidArgument = 0x80a40001;
+inline constexpr int32_t kErrorInvalidId = 0x80a40002;
+inline constexpr int32_t kErrorAborted = 0x80a40003;
+inline constexpr int32_t kErrorNotSent = 0x80a40004;
+inline constexpr int32_t kErrorAlreadySent = 0x80a40005;
+inline constexpr int32_t kErrorHeaderNotFound = 0x80a40006;
 // The server could not be reached or trusted, or the connection broke.
-inline constexpr int32_t ERROR_CONNECTION = 0x80a40007;
+inline constexpr int32_t kErrorConnection = 0x80a40007;
 
 // The result of a send that the server answered with an HTTP status outside 200..299.
 constexpr int32_t serverError(int32_t httpStatus) {
   return static_cast<int32_t>(0x82000000U | (static_cast<uint32_t>(httpStatus) & 0xffffffU));
 }
 
-// Returns the library context's id. Terminating it ends everything created in it.
-int32_t initialize(int32_t httpContextId, size_t poolSize);
-int32_t terminate(int32_t contextId);
-int32_t getPoolStats(int32_t contextId, online::PoolStats* stats);
+// Returns the library context's id.
+QEV_EXPORT int32_t initialize(int32_t httpContextId, size_t poolSize);
+QEV_EXPORT int32_t terminate(int32_t contextId);
+QEV_EXPORT int32_t getPoolStats(int32_t contextId, online::PoolStats* stats);
 
 // Returns the user context's id. Deleting it also unregisters its push-event callbacks.
-int32_t createUserContext(int32_t contextId, int32_t userId);
-int32_t deleteUserContext(int32_t userContextId);
+QEV_EXPORT int32_t createUserContext(int32_t contextId, int32_t userId);
+QEV_EXPORT int32_t deleteUserContext(int32_t userContextId);
 
 // Turns the "zulId" text of a reply into the online id that it stands for.
-int32_t parseZulId(const char* text, online::OnlineId* onlineId);
+QEV_EXPORT int32_t parseZulId(const char* text, online::OnlineId* onlineId);
 
 // --- Exchanges ---
 
@@ -57,26 +58,29 @@ struct ResponseInformation {
 };
 
 // `content` is null for a request without a body.
-int32_t createRequest(int32_t userContextId, const char* apiGroup, const char* path, Method method,
-                      const ContentParameter* content, int64_t* requestId);
-int32_t deleteRequest(int64_t requestId);
-int32_t addRequestHeader(int64_t requestId, const char* name, const char* value);
+QEV_EXPORT int32_t createRequest(int32_t userContextId, const char* apiGroup, const char* path,
+                                 Method method, const ContentParameter* content,
+                                 int64_t* requestId);
+QEV_EXPORT int32_t deleteRequest(int64_t requestId);
+QEV_EXPORT int32_t addRequestHeader(int64_t requestId, const char* name, const char* value);
 
 // Blocks until the server has answered. An error reply gives serverError(status), and its
 // beginning is stored through `information`.
-int32_t sendRequest(int64_t requestId, const void* body, size_t bodySize,
-                    ResponseInformation* information);
+QEV_EXPORT int32_t sendRequest(int64_t requestId, const void* body, size_t bodySize,
+                               ResponseInformation* information);
 
 // Header names are matched without regard to case. The length excludes the terminator; a value
 // that does not fit `capacity` is cut, and is always terminated.
-int32_t getResponseHeaderValueLength(int64_t requestId, const char* name, size_t* length);
-int32_t getResponseHeaderValue(int64_t requestId, const char* name, char* value, size_t capacity);
+QEV_EXPORT int32_t getResponseHeaderValueLength(int64_t requestId, const char* name,
+                                                size_t* length);
+QEV_EXPORT int32_t getResponseHeaderValue(int64_t requestId, const char* name, char* value,
+                                          size_t capacity);
 
 // Returns the number of bytes read, which may be less than is left, and 0 at the end of the reply.
-int32_t readData(int64_t requestId, void* buffer, size_t capacity);
+QEV_EXPORT int32_t readData(int64_t requestId, void* buffer, size_t capacity);
 
-// Makes the request's running and later sends and reads fail with ERROR_ABORTED.
-int32_t abortRequest(int64_t requestId);
+// Makes the request's running and later sends and reads fail with kErrorAborted.
+QEV_EXPORT int32_t abortRequest(int64_t requestId);
 
 // --- Push events ---
 
@@ -108,18 +112,19 @@ using PushEventCallback = void (*)(
     void* userArgument);
 
 // Returns the id of a handle, which creating a filter needs.
-int32_t createHandle(int32_t contextId);
-int32_t deleteHandle(int32_t contextId, int32_t handleId);
+QEV_EXPORT int32_t createHandle(int32_t contextId);
+QEV_EXPORT int32_t deleteHandle(int32_t contextId, int32_t handleId);
 
 // Returns the filter's id. `serviceName` may be null.
-int32_t createPushEventFilter(int32_t contextId, int32_t handleId, const char* serviceName,
-                              uint32_t serviceLabel, const PushFilterParameter* parameters,
-                              size_t numParameters);
-int32_t deletePushEventFilter(int32_t contextId, int32_t filterId);
+QEV_EXPORT int32_t createPushEventFilter(int32_t contextId, int32_t handleId,
+                                         const char* serviceName, uint32_t serviceLabel,
+                                         const PushFilterParameter* parameters,
+                                         size_t numParameters);
+QEV_EXPORT int32_t deletePushEventFilter(int32_t contextId, int32_t filterId);
 
 // Returns the callback's id. Unregistering waits for a call that is running.
-int32_t registerPushEventCallback(int32_t userContextId, int32_t filterId,
-                                  PushEventCallback callback, void* userArgument);
-int32_t unregisterPushEventCallback(int32_t userContextId, int32_t callbackId);
+QEV_EXPORT int32_t registerPushEventCallback(int32_t userContextId, int32_t filterId,
+                                             PushEventCallback callback, void* userArgument);
+QEV_EXPORT int32_t unregisterPushEventCallback(int32_t userContextId, int32_t callbackId);
 
 }  // namespace qev::inline platform::web_api

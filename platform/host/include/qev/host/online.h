@@ -1,0 +1,17 @@
+// Everything that steers the online stand-ins.
+#pragma once
+
+#include "qev/host/dialog.h"
+#include "qev/host/network.h"
+#include "qev/host/users.h"
+#include "qev/host/wall_clock.h"
+#include "qev/host/web_server.h"
+#include "qev/platform/export.h"
+
+namespace qev::host {
+
+// Back to the state of a fresh program: no users, routes, records or waiting events, the network
+// up and the clock running. Handles stay alive, so that a leak still shows.
+QEV_EXPORT void resetOnline();
+
+}  // namespace qev::host
