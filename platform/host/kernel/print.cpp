@@ -52,9 +52,12 @@ namespace qev::inline platform::libc {
 void print(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  const std::string text = host::formatText(format, arguments);
+  vprint(format, arguments);
   va_end(arguments);
+}
 
+void vprint(const char* format, va_list arguments) {
+  const std::string text = host::formatText(format, arguments);
   host::Output& output = host::output();
   const std::lock_guard lock(output.mutex);
   if (output.captured) {

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,5 +32,6 @@ QEV_EXPORT void mspaceFree(MspaceHandle mspace, void* block);
 QEV_EXPORT int32_t getMspaceStats(MspaceHandle mspace, MspaceStats* stats);
 
 QEV_EXPORT void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+QEV_EXPORT void vprint(const char* format, va_list arguments);
 
 }  // namespace qev::inline platform::libc

@@ -160,6 +160,9 @@ class Value {
   int32_t serialize(String& out) const { return serialize(out, nullptr, nullptr); }
   // Hands each piece to `output`; QEV_JSON_ERROR_INVALID_ARGUMENT if that is null.
   int32_t serialize(SinkFunction output, void* userData) const;
+  // What the three are built on: appends each piece to `scratch` and calls `sink`, which empties
+  // it.
+  int32_t writeTo(String& scratch, SinkFunction sink, void* sinkData) const;
 
   // Appends a scalar's JSON text, a string's raw bytes, or the word "array" or "object". False when
   // memory runs out. Outside parameter mode a double below 2^31 has only single precision and six
@@ -217,8 +220,6 @@ class Value {
 
   template <typename Function>
   int32_t setCallback(Function function, void* userData);
-
-  int32_t writeTo(String& scratch, SinkFunction sink, void* sinkData) const;
 
   Value* parent_ = nullptr;
   TreeContext* context_ = nullptr;  // only ever on a root
