@@ -1,8 +1,8 @@
 // Parses a text and destroys its tree, with both libraries on malloc.
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "../tests/malloc_allocator.h"
 #include "../tests/sample_texts.h"
 #include "comparison.h"
 #include "qev/json/json.h"
@@ -10,14 +10,9 @@
 namespace qev::Json {
 namespace {
 
-class MallocAllocator : public Allocator {
-  void* allocate(size_t size, void*) override { return std::malloc(size); }
-  void deallocate(void* block, void*) override { std::free(block); }
-};
-
 bool compareParsing(const std::string& name, const std::string& text) {
   const auto ours = [text](benchmark::State& state) {
-    MallocAllocator allocator;
+    test::MallocAllocator allocator;
     Initializer library;
     library.initialize({&allocator, nullptr, 0}, kGeometricGrowth);
     for (auto _ : state) {

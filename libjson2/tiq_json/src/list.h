@@ -19,8 +19,8 @@ struct Array::Body {
   // Does nothing to the sentinel.
   void remove(ListNode* node);
   void clear();
-  // Destroys elements until it meets an array or object, which it returns. The caller clears that
-  // and calls again, until the result is null. Nothing else may use the list in between.
+  // Destroys elements until it meets an array or object, which it returns. The caller makes that
+  // null and calls again, until the list is empty and the result is null.
   Value* dismantle();
   // Makes `newOwner` the parent of every element, present and future.
   void setOwner(Value* newOwner);

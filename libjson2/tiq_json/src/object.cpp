@@ -3,6 +3,7 @@
 #include "allocation.h"
 #include "deep_copy.h"
 #include "internals.h"
+#include "qev/json/byte_string.h"
 #include "tree.h"
 
 namespace qev::Json {
@@ -18,7 +19,11 @@ TreeNode* Object::header() const { return body_ ? &body_->header : nullptr; }
 TreeNode* Object::first() const { return body_ ? body_->header.left : nullptr; }
 
 TreeNode* Object::findNode(const String& key) const {
-  return body_ && key.hasStorage() ? body_->find(key.c_str()) : header();
+  return key.hasStorage() ? findNode(key.c_str()) : header();
+}
+
+TreeNode* Object::findNode(const char* key) const {
+  return body_ ? body_->find(key ? key : "") : nullptr;
 }
 
 size_t Object::size() const { return body_ ? body_->count : 0; }
@@ -34,6 +39,12 @@ Value& Object::operator[](const String& key) {
   }
   Internals::adopt(body_->owner, node->member.value);
   return node->member.value;
+}
+
+// An implicit conversion to String that ran out of memory would quietly select the empty key.
+Value& Object::operator[](const char* key) {
+  String copy;
+  return copy.assign(key, strlen(key)) ? (*this)[copy] : sharedNull();
 }
 
 Object::iterator Object::insert(const KeyValue& member) {
@@ -55,9 +66,9 @@ Object::iterator Object::insert(const KeyValue& member) {
   return iterator(node);
 }
 
-void Object::erase(const String& key) {
-  if (const iterator member = find(key); member != end()) {
-    body_->remove(member.node());
+void Object::remove(TreeNode* node) {
+  if (node != header()) {
+    body_->remove(node);
   }
 }
 

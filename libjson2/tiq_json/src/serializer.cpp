@@ -100,12 +100,15 @@ int32_t endPiece(bool isWhole, String& scratch, SinkFunction sink, void* sinkDat
   return endPiece(value.toText(scratch), scratch, sink, sinkData);
 }
 
-// What precedes an item's value, and the value itself.
+// An element and a member differ in what precedes the value, and in where the value is.
 bool writeLabel(String&, const Value&) { return true; }
+
 bool writeLabel(String& scratch, const KeyValue& member) {
   return writeEscapedString(scratch, member.key) && scratch.append(':');
 }
+
 const Value& valueOf(const Value& element) { return element; }
+
 const Value& valueOf(const KeyValue& member) { return member.value; }
 
 template <char kOpening, char kClosing, typename Container>

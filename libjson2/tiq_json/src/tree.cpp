@@ -1,5 +1,6 @@
 #include "tree.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "allocation.h"
@@ -176,7 +177,7 @@ TreeNode* createNode(const String& key) {
   }
   auto* node = new (block) TreeNode{.nil = false};
   node->comparisonKey = {static_cast<char*>(block) + sizeof(TreeNode), length, length + 1};
-  std::char_traits<char>::copy(node->comparisonKey.data, key.c_str(), length + 1);
+  std::copy_n(key.c_str(), length + 1, node->comparisonKey.data);
 
   String memberKey(key);
   if (!memberKey.hasStorage() || memberKey.length() != length) {

@@ -20,7 +20,7 @@ struct Object::Body {
   TreeNode* findOrInsert(const String& key);
   void remove(TreeNode* node);
   void clear();
-  // As Array::Body::dismantle().
+  // As Array::Body::dismantle(). The tree is unfit for any other use until the result is null.
   Value* dismantle();
   // Makes `newOwner` the parent of every member's value, present and future.
   void setOwner(Value* newOwner);

@@ -3,7 +3,6 @@
 #include "internals.h"
 #include "qev/json/errors.h"
 #include "qev/json/value.h"
-#include "tree.h"
 #include "tree_context.h"
 
 namespace qev::Json {
@@ -123,8 +122,8 @@ const Value* Value::find(const char* key) const {
   if (!object) {
     return nullptr;
   }
-  const TreeNode* node = Internals::body(*object).find(key ? key : "");
-  return node->nil ? nullptr : &node->member.value;
+  const Object::const_iterator member = object->find(key);
+  return member == object->end() ? nullptr : &member->value;
 }
 
 const Value* Value::find(const String& key) const {

@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -219,10 +218,10 @@ TEST_F(FileParserTest, AgreesWithMemoryWhateverTheBufferSize) {
 
 TEST_F(FileParserTest, ReportsWhatKeptItFromTheText) {
   restart(kGeometricGrowth, /*fileBufferSize=*/0);
-  EXPECT_EQ(parseAsFile(*std::make_unique<Value>(), "1"), QEV_JSON_ERROR_NO_FILE_BUFFER);
+  Value root;
+  EXPECT_EQ(parseAsFile(root, "1"), QEV_JSON_ERROR_NO_FILE_BUFFER);
 
   restart(kGeometricGrowth, /*fileBufferSize=*/2);
-  Value root;
   EXPECT_EQ(Parser::parseFromFile(root, "/no/such/file"), QEV_JSON_ERROR_FILE_NOT_FOUND);
   {
     const host::CallFault fault("kernel::openFile", kernel::kErrorAccess);
@@ -237,6 +236,72 @@ TEST_F(FileParserTest, ReportsWhatKeptItFromTheText) {
   allocator_.failAt(1);
   EXPECT_EQ(parseAsFile(root, "1"), QEV_JSON_ERROR_NOMEM);
   EXPECT_THAT(opens.calls(), testing::IsEmpty());
+}
+
+// The host gives threads more stack than they ask for, so this measures what is really used. The
+// allocator is the deepest call of every operation.
+struct StackGauge : TestAllocator {
+  void* allocate(size_t size, void* userData) override {
+    mark();
+    return TestAllocator::allocate(size, userData);
+  }
+  void deallocate(void* block, void* userData) override {
+    mark();
+    TestAllocator::deallocate(block, userData);
+  }
+  [[gnu::noinline]] void mark() {
+    const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    lowest = std::min(lowest, frame);
+    highest = std::max(highest, frame);
+  }
+  size_t takeBytesUsed() { return std::exchange(highest, 0) - std::exchange(lowest, UINTPTR_MAX); }
+
+  uintptr_t lowest = UINTPTR_MAX;
+  uintptr_t highest = 0;
+};
+
+std::string nested(int depth, std::string_view opening, std::string_view closing) {
+  std::string text = "1";
+  for (; depth > 0; --depth) {
+    text.insert(0, opening).append(closing);
+  }
+  return text;
+}
+
+void* useTheDeepestTexts(void*) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr size_t kRecursionBudget = SIZE_MAX;  // their frames are not those that ship
+#else
+  constexpr size_t kRecursionBudget = kernel::kMinimumStackSize * 3 / 4;
+#endif
+  StackGauge stack;
+  Initializer library;
+  library.initialize({&stack, nullptr, 0}, kGeometricGrowth);
+  for (const auto& [opening, closing] : {std::pair("[", "]"), std::pair(R"({"k":)", "}")}) {
+    const std::string deepest = nested(128, opening, closing);
+    Value root;
+    stack.mark();
+    EXPECT_EQ(parse(root, std::string(2 << 20, '[')), QEV_JSON_ERROR_PARSE);
+    EXPECT_EQ(parse(root, "[" + deepest + "]"), QEV_JSON_ERROR_PARSE);
+    EXPECT_EQ(parse(root, deepest), 0);
+    EXPECT_LT(stack.takeBytesUsed(), kernel::kMinimumStackSize / 4) << "parsing and destroying";
+
+    stack.mark();
+    const Value copy(root);
+    EXPECT_LT(stack.takeBytesUsed(), kRecursionBudget) << "copying";
+    stack.mark();
+    EXPECT_EQ(textOf(copy), deepest);
+    EXPECT_LT(stack.takeBytesUsed(), kRecursionBudget) << "serializing";
+  }
+  return nullptr;
+}
+
+TEST(ParserMemory, TheDeepestTextsFitTheSmallestStack) {
+  kernel::ThreadId thread = 0;
+  ASSERT_EQ(kernel::createThread(&thread, {.stackSize = kernel::kMinimumStackSize},
+                                 useTheDeepestTexts, nullptr, "smallest"),
+            0);
+  EXPECT_EQ(kernel::joinThread(thread), 0);
 }
 
 TEST(ParserMemory, AFullPageOfFriendsFitsTheToolkitsDefaultPool) {

@@ -7,15 +7,15 @@
 
 namespace qev::Json::test {
 
-// `count` items from `makeItem(index)`, with commas between them.
+// An array of `count` items from `makeItem(index)`.
 template <typename MakeItem>
-std::string commaSeparated(int count, MakeItem makeItem) {
-  std::string text;
+std::string arrayOf(int count, MakeItem makeItem) {
+  std::string text = "[";
   for (int index = 0; index < count; ++index) {
     text += index == 0 ? "" : ",";
     text += makeItem(index);
   }
-  return text;
+  return text + "]";
 }
 
 // A full page of a friend list, on which everybody is online and in a game.
@@ -36,8 +36,8 @@ inline std::string friendsReply() {
     std::snprintf(text, sizeof(text), kFriend, index);
     return std::string(text);
   };
-  return R"({"start":0,"size":500,"totalResults":500,"friendList":[)" +
-         commaSeparated(500, makeFriend) + "]}";
+  return R"({"start":0,"size":500,"totalResults":500,"friendList":)" + arrayOf(500, makeFriend) +
+         "}";
 }
 
 inline std::string numberHeavyText() {
@@ -47,14 +47,15 @@ inline std::string numberHeavyText() {
       case 0:
         return std::to_string(random() % 100000);
       case 1:
-        return "-" + std::to_string(random() >> 2);
+        return std::to_string(-static_cast<int64_t>(random() >> 2));
       case 2:
         return std::to_string(static_cast<double>(random() % 36000000) / 1e5);
       default:
-        return "1." + std::to_string(random() % 100000000) + "e-" + std::to_string(index % 20);
+        return std::to_string(static_cast<double>(random() % 10000000) / 1e6) + "e-" +
+               std::to_string(index % 20);
     }
   };
-  return "[" + commaSeparated(20000, makeNumber) + "]";
+  return arrayOf(20000, makeNumber);
 }
 
 inline std::string stringHeavyText() {
@@ -69,7 +70,7 @@ inline std::string stringHeavyText() {
     }
     return text + "\"";
   };
-  return "[" + commaSeparated(4000, makeString) + "]";
+  return arrayOf(4000, makeString);
 }
 
 }  // namespace qev::Json::test

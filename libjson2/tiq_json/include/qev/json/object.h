@@ -44,16 +44,20 @@ class Object {
 
   // The member with this key, or end().
   iterator find(const String& key) { return iterator(findNode(key)); }
+  iterator find(const char* key) { return iterator(findNode(key)); }
   const_iterator find(const String& key) const { return const_iterator(findNode(key)); }
+  const_iterator find(const char* key) const { return const_iterator(findNode(key)); }
 
   // The member's value, which is added as null if absent. When memory runs out, a null value that
   // ignores its setters.
   Value& operator[](const String& key);
+  Value& operator[](const char* key);
   // Adds `member` unless its key is present, and returns the member with that key. When memory runs
   // out the new member is null, or there is none and the result is end().
   iterator insert(const KeyValue& member);
 
-  void erase(const String& key);
+  void erase(const String& key) { remove(findNode(key)); }
+  void erase(const char* key) { remove(findNode(key)); }
   void clear();
 
   // All or nothing: false, with the object unchanged, when memory runs out or either object has no
@@ -66,6 +70,8 @@ class Object {
   TreeNode* header() const;
   TreeNode* first() const;
   TreeNode* findNode(const String& key) const;
+  TreeNode* findNode(const char* key) const;
+  void remove(TreeNode* node);
 
   Body* body_ = nullptr;
 };
