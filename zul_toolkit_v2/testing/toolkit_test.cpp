@@ -1,0 +1,132 @@
+#include "testing/toolkit_test.h"
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <utility>
+
+namespace qev::toolkit::zul::test {
+namespace {
+
+bool isRunning() {
+  MemoryPoolStats stats;
+  return Core::getMemoryPoolStats(&stats) != QEV_TOOLKIT_ZUL_V2_ERROR_NOT_INITIALIZED;
+}
+
+MemoryPoolStats poolStats() {
+  MemoryPoolStats stats;
+  EXPECT_EQ(Core::getMemoryPoolStats(&stats), kOk);
+  return stats;
+}
+
+struct Attempt {
+  int32_t result;
+  std::optional<std::string> failedCall;
+};
+
+Attempt runWithFault(const Sweep& sweep, int nth) {
+  const host::PrintCapture silenceAllocationMessages;
+  const host::CallFault fault("*", kInjectedError, nth);
+  const int32_t result = sweep.run();
+  return {result, fault.fired() ? std::optional(fault.failedCall()) : std::nullopt};
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Usage& usage) {
+  return out << usage.libraryBytes << " library bytes, " << usage.jsonBytes << " JSON bytes, "
+             << usage.gameBlocks << " game blocks, handles "
+             << ::testing::PrintToString(usage.handles);
+}
+
+ToolkitTest::ToolkitTest() {
+  host::resetOnline();
+  host::addSignedInUser(kUser, kAccount);
+  params_.callbackInfo = events_.callbackInfo();
+  params_.allocator = countingAllocator();
+  params_.requestDefaults = {.userId = kUser, .async = false};
+  params_.notificationOptions = {.friendListEvents = true,
+                                 .blockListEvents = true,
+                                 .invitationEvents = true,
+                                 .inGamePresenceEvents = true,
+                                 .inGameMessages = true};
+}
+
+// By now a derived fixture's responses are gone too.
+ToolkitTest::~ToolkitTest() { EXPECT_EQ(liveGameBlocks(), 0U) << "game blocks were leaked"; }
+
+void ToolkitTest::start() {
+  ASSERT_EQ(Core::initialize(params_), kOk);
+  usageAtStart_ = usage();
+}
+
+void ToolkitTest::stop() {
+  if (!isRunning()) {
+    return;
+  }
+  // The pools are about to go, and with them the evidence of a leak.
+  settle();
+  for (uint32_t type = 0; type < static_cast<uint32_t>(ServiceType::kSize); ++type) {
+    terminateService(static_cast<ServiceType>(type));
+  }
+  const Usage left = usage();
+  EXPECT_EQ(left.libraryBytes, usageAtStart_.libraryBytes) << "the library pool was leaked from";
+  EXPECT_EQ(left.jsonBytes, usageAtStart_.jsonBytes) << "the JSON pool was leaked from";
+
+  EXPECT_EQ(Core::terminate(), kOk);
+  EXPECT_THAT(host::liveHandles(), ::testing::IsEmpty());
+}
+
+int32_t ToolkitTest::terminateService(ServiceType type) {
+  Core::TerminateServiceRequest request;
+  request.userId = kUser;
+  request.async = false;
+  request.targetServiceType = type;
+  Response<Empty> response;
+  return coreTerminateService(request, &response);
+}
+
+// The messaging service has no state, so terminating it is a request without effect. Each of these
+// lets one urgent entry pass, which frees its record; when the pool stays as it is, none is left.
+void ToolkitTest::settle() {
+  uint64_t bytes = 0;
+  uint64_t previousBytes = 0;
+  do {
+    terminateService(ServiceType::kMessaging);
+    previousBytes = std::exchange(bytes, poolStats().library.currentInUseSize);
+  } while (bytes != previousBytes);
+}
+
+Usage ToolkitTest::usage() {
+  settle();
+  const MemoryPoolStats stats = poolStats();
+  return {stats.library.currentInUseSize, stats.json.currentInUseSize, liveGameBlocks(),
+          host::liveHandles()};
+}
+
+void ToolkitTest::expectEveryFailureIsClean(const Sweep& sweep) {
+  const auto restoreAndMeasure = [&] {
+    if (sweep.restore) {
+      sweep.restore();
+    }
+    return usage();
+  };
+  // The first run creates what is meant to stay: the service, the user's Web API context.
+  ASSERT_GE(sweep.run(), 0) << "the request fails even undisturbed";
+  const Usage baseline = restoreAndMeasure();
+
+  for (int nth = 1;; ++nth) {
+    const auto [result, failedCall] = runWithFault(sweep, nth);
+    SCOPED_TRACE("failing call " + std::to_string(nth) + ", " + failedCall.value_or("none"));
+    ASSERT_EQ(restoreAndMeasure(), baseline);
+    if (!failedCall) {
+      EXPECT_GE(result, 0);
+      return;
+    }
+    if (std::ranges::find(sweep.tolerated, *failedCall) == sweep.tolerated.end()) {
+      ASSERT_LT(result, 0);
+    }
+  }
+}
+
+}  // namespace qev::toolkit::zul::test
