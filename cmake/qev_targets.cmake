@@ -112,6 +112,24 @@ function(qev_add_test name)
     PROPERTIES LABELS ${arg_LABEL} TIMEOUT 120)
 endfunction()
 
+# qev_check_assembly(LABEL <label> SOURCES <name>.s...)
+#
+# A GPU program is committed with its words, <name>.inc, so that the build needs no assembler. This
+# adds a test that the two agree. After a change, run scripts/lib/assemble_shader.sh <name>.s.
+function(qev_check_assembly)
+  if(NOT QEV_TESTS OR QEV_SANITIZERS)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "LABEL" "SOURCES")
+  foreach(source IN LISTS arg_SOURCES)
+    get_filename_component(program ${source} NAME_WE)
+    add_test(NAME assembly.${program}
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/assemble_shader.sh
+        --check ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    set_tests_properties(assembly.${program} PROPERTIES LABELS ${arg_LABEL})
+  endforeach()
+endfunction()
+
 # qev_add_benchmark(<name> LABEL <label> SOURCES <file>... [LINK <target>...])
 #
 # Built by the `bench` preset. The sources register their pairs through "comparison.h".

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "gpu/processor/command_processor.h"
+#include "qev/host/gpu.h"
+
+namespace qev::host::software_gpu {
+
+// Runs all submissions as one continuous stream, on a thread that starts with the first of them
+// and lives as long as the process. Any other thread may call it.
+class GraphicsQueue {
+ public:
+  void submit(GpuSubmission submission);
+
+  // Returns once no packet is being executed. Pauses nest.
+  void pause();
+  void resume();
+
+  bool waitUntilIdle(std::chrono::milliseconds timeout);
+  bool waitUntilBlocked(std::chrono::milliseconds timeout);
+
+  GpuSubmission lastSubmission();
+  uint32_t readRegister(uint32_t reg);
+  uint32_t interruptCount() const { return drawEngine_.interrupts; }
+
+ private:
+  struct DrawEngine : CommandProcessor {
+    DrawEngine() : CommandProcessor(Kind::kGraphics) {}
+    void raiseInterrupt() override { ++interrupts; }
+
+    std::atomic<uint32_t> interrupts = 0;
+  };
+
+  void run();
+
+  // These run on the queue's thread, without the lock.
+  void enqueue(const GpuSubmission& submission);
+  CommandProcessor::Progress advance();
+  bool enginesAreIdle() const { return drawStream_.empty(); }
+
+  DrawEngine drawEngine_;
+  CommandStream drawStream_;
+
+  std::mutex mutex_;  // Guards all that follows.
+  std::condition_variable workChanged_;
+  std::condition_variable progressed_;
+  std::vector<GpuSubmission> pending_;
+  GpuSubmission last_;
+  bool started_ = false;
+  bool idle_ = true;
+  bool executing_ = false;
+  int pauses_ = 0;
+  uint64_t blockedSteps_ = 0;
+};
+
+GraphicsQueue& graphicsQueue();
+
+}  // namespace qev::host::software_gpu
