@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "frame/geometry.h"
+#include "frame/pose_angles.h"
+#include "qev/face/types.h"
+
+namespace qev::face {
+
+// The face that an engine is asked to analyse. Engines read only the box and the angles.
+struct FaceInfo {
+  Rect box;  // fractions of the image
+  uint32_t reserved[2] = {0xffff, 1};
+  PoseAngles angles;
+  uint32_t unused = 0;
+
+  static FaceInfo from(const FaceRecord& face) {
+    return {.box = {face.x, face.y, face.width, face.height},
+            .angles = {face.roll, face.pitch, face.yaw}};
+  }
+
+  // From fractions of the box to pixels of the image.
+  Point toPixels(Point point, int32_t imageWidth, int32_t imageHeight) const {
+    return {static_cast<float>(imageWidth) * (box.x + box.width * point.x),
+            static_cast<float>(imageHeight) * (box.y + box.height * point.y)};
+  }
+};
+
+// The centres of the four main parts.
+struct MainPoints {
+  Point rightEye;
+  Point leftEye;
+  Point nose;
+  Point mouth;
+};
+
+}  // namespace qev::face
