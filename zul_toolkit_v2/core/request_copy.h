@@ -71,7 +71,14 @@ class RequestBuffers {
     return elements;
   }
 
-  // FAILED_TO_ALLOCATE once any buffer could not be had.
+  // Refuses the request, for a check that is made on a copied buffer.
+  void failIf(int32_t result) {
+    if (result_ == kOk && result < 0) {
+      result_ = result;
+    }
+  }
+
+  // The first failure: FAILED_TO_ALLOCATE when a buffer could not be had.
   int32_t result() const { return result_; }
 
  private:

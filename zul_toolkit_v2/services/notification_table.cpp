@@ -1,8 +1,23 @@
 // The notifications whose records belong to a service, and what each needs before it is delivered.
 #include "core/tables.h"
+#include "qev/toolkit/new_invitation.h"
+#include "services/friends/friends_service.h"
 
 namespace qev::toolkit::zul {
+namespace {
 
-std::span<const NotificationTraits> notificationTable() { return {}; }
+constexpr NotificationTraits kNotifications[] = {
+    notificationRow<UpdateFriendsList, &UpdateFriendsList::localUserId>(
+        FriendsService::beforeFriendsListUpdate),
+    notificationRow<NewInvitation, &NewInvitation::localUserId>(),
+    notificationRow<UpdateFriendPresence, &UpdateFriendPresence::localUserId>(
+        FriendsService::beforeFriendPresenceUpdate),
+    notificationRow<UpdateBlockedUsersList, &UpdateBlockedUsersList::localUserId>(
+        FriendsService::beforeBlockedUsersListUpdate),
+};
+
+}  // namespace
+
+std::span<const NotificationTraits> notificationTable() { return kNotifications; }
 
 }  // namespace qev::toolkit::zul

@@ -2,6 +2,9 @@
 #include "core/tables.h"
 
 // Friends, presence and profiles
+#include "services/friends/friends_service.h"
+#include "services/presence/presence_service.h"
+#include "services/user_profile/user_profile_service.h"
 
 // Activity feed and shared media
 
@@ -22,6 +25,9 @@ constexpr ServiceTraits kServices[] = {
     {ServiceType::kCore, newService<CoreService>, nullptr},
 
     // Friends, presence and profiles
+    serviceRow<FriendsService>(),
+    serviceRow<PresenceService>(),
+    serviceRow<UserProfileService>(),
 
     // Activity feed and shared media
 

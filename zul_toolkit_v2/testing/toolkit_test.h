@@ -100,6 +100,18 @@ class ToolkitTest : public ::testing::Test {
   // one attempt runs undisturbed. Each has to end with an error and the usage it began with.
   static void expectEveryFailureIsClean(const Sweep& sweep);
 
+  // Aborts the request while its first Web API exchange waits, and returns its return code.
+  template <class R, class T>
+  int32_t abortDuringSend(int32_t (*entry)(const R&, Response<T>*), const R& request,
+                          Response<T>& response) {
+    const host::CallHold hold("web_api::sendRequest");
+    const int32_t requestId = entry(asynchronous(request), &response);
+    EXPECT_TRUE(hold.waitUntilReached());
+    EXPECT_EQ(Core::abortRequest(requestId), kOk);
+    events_.waitForEnd(requestId);
+    return response.getReturnCode();
+  }
+
   EventLog events_;
   InitParams params_;  // synchronous requests for kUser, and every notification
 
