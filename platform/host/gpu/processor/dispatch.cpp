@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "gpu/fault.h"
+#include "gpu/processor/host_programs.h"
 #include "gpu/shader/interpreter.h"
 
 namespace qev::host::software_gpu {
@@ -57,6 +58,9 @@ Dispatch describeDispatch(const RegisterFile& registers, const Extent& groups) {
 }
 
 void runDispatch(const Dispatch& dispatch) {
+  if (runHostProgram(dispatch)) {
+    return;
+  }
   const uint64_t groupThreads = volumeOf(dispatch.threadsPerGroup);
   if (groupThreads == 0 || groupThreads > kMaxThreadsPerGroup) {
     throwFault(FaultKind::kBadPacket, "a thread group cannot be %u x %u x %u",

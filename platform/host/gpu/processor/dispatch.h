@@ -20,7 +20,8 @@ struct Dispatch {
 
 Dispatch describeDispatch(const RegisterFile& registers, const Extent& groups);
 
-// Interprets the program for every thread, group by group. Throws the first fault.
+// Interprets the program for every thread, group by group, unless it is a ComputeProgram. Throws
+// the first fault.
 void runDispatch(const Dispatch& dispatch);
 
 }  // namespace qev::host::software_gpu
