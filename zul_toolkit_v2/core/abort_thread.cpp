@@ -66,10 +66,10 @@ int32_t AbortThread::enqueue(uint32_t requestId) {
   return kOk;
 }
 
-std::optional<uint32_t> AbortThread::takeOldest() {
+uint32_t AbortThread::takeOldest() {
   const std::lock_guard lock(lock_);
   if (requestIds_.empty()) {
-    return std::nullopt;
+    return 0;
   }
   const uint32_t requestId = requestIds_[0];
   requestIds_.pop();
@@ -79,7 +79,7 @@ std::optional<uint32_t> AbortThread::takeOldest() {
 void AbortThread::threadEntry(void* self) {
   AbortThread& aborts = *static_cast<AbortThread*>(self);
   while (aborts.thread_.isRunning()) {
-    const uint32_t requestId = aborts.takeOldest().value_or(0);
+    const uint32_t requestId = aborts.takeOldest();
     if (static_cast<int32_t>(requestId) > 0) {
       serve(requestId);
     } else {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "core/ring.h"
 #include "core/spin_lock.h"
@@ -33,7 +32,7 @@ class AbortThread {
 
  private:
   static void threadEntry(void* self);
-  std::optional<uint32_t> takeOldest();
+  uint32_t takeOldest();  // 0 when none is waiting
 
   ToolkitThread thread_;
   SpinLock lock_;

@@ -12,8 +12,9 @@ namespace qev::toolkit::zul {
 enum class Priority : uint32_t { kNormal = 0, kUrgent = 1 };
 
 // An entry of the request queue, and what a service is handed to run. A service that runs another
-// service's request inside its own builds a message for it: RequestMessage inner{&request,
-// &response}.
+// service's request inside its own builds a message for it:
+//
+//   RequestMessage inner{&request, &response};
 struct RequestMessage {
   RequestBase* request = nullptr;    // when queued, a copy from makeRequest that the entry owns
   ResponseBase* response = nullptr;  // the game's; null while a notification waits

@@ -11,14 +11,6 @@
 
 namespace qev::toolkit::zul {
 
-RequestBase::RequestBase(ServiceType serviceType, RequestType functionType)
-    : serviceType_(serviceType), functionType_(functionType) {
-  const RequestDefaults defaults = RequestQueue::getInstance().getRequestDefaults();
-  userId = defaults.userId;
-  serviceLabel = defaults.serviceLabel;
-  async = defaults.async;
-}
-
 RequestQueue& RequestQueue::getInstance() {
   static RequestQueue instance;
   return instance;

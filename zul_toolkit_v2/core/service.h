@@ -115,11 +115,11 @@ bool runIfItsOwn(Service& service, RequestMessage& message, Handler handler, int
 }  // namespace dispatch_detail
 
 // Runs the handler that takes the message's request class; INCORRECT_ARGUMENTS when none does. A
-// handler is a function or a member of the service, of one of two forms:
+// handler is a function or a member of the service, of one of two forms. For the first the response
+// is reset beforehand; the second gets it as it is.
 //
-//   int32_t (const SomeRequest&, SomePayload&, RequestMessage&)            the response is reset
-//   first int32_t (const SomeRequest&, Response<SomePayload>&, RequestMessage&)  it is left as it
-//   is
+//   int32_t handler(const SomeRequest&, SomePayload&, RequestMessage&);
+//   int32_t handler(const SomeRequest&, Response<SomePayload>&, RequestMessage&);
 template <class Service, class... Handlers>
 int32_t dispatch(Service& service, RequestMessage& message, Handlers... handlers) {
   int32_t result = QEV_TOOLKIT_ZUL_V2_ERROR_INCORRECT_ARGUMENTS;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <thread>
 #include <utility>
 
 namespace qev::toolkit::zul::test {
@@ -92,7 +93,10 @@ void ToolkitTest::settle() {
   uint64_t bytes = 0;
   uint64_t previousBytes = 0;
   do {
-    terminateService(ServiceType::kMessaging);
+    while (terminateService(ServiceType::kMessaging) ==
+           QEV_TOOLKIT_ZUL_V2_ERROR_TOO_MANY_REQUESTS) {
+      std::this_thread::yield();
+    }
     previousBytes = std::exchange(bytes, poolStats().library.currentInUseSize);
   } while (bytes != previousBytes);
 }

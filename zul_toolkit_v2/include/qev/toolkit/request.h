@@ -52,7 +52,7 @@ class RequestBase {
   bool async;
 };
 
-// The base of the request class of one type. A request owns nothing that it points to.
+// The first base of the request class of one type. A request owns nothing that it points to.
 template <RequestType kType>
 class Request : public RequestBase {
  public:
