@@ -8,6 +8,19 @@
 
 namespace qev::face {
 
+// The centres of the four main parts.
+struct MainPoints {
+  Point rightEye;
+  Point leftEye;
+  Point nose;
+  Point mouth;
+
+  template <typename Map>
+  MainPoints mapped(Map map) const {
+    return {map(rightEye), map(leftEye), map(nose), map(mouth)};
+  }
+};
+
 // The face that an engine is asked to analyse. Engines read only the box and the angles.
 struct FaceInfo {
   Rect box;  // fractions of the image
@@ -25,14 +38,10 @@ struct FaceInfo {
     return {static_cast<float>(imageWidth) * (box.x + box.width * point.x),
             static_cast<float>(imageHeight) * (box.y + box.height * point.y)};
   }
-};
 
-// The centres of the four main parts.
-struct MainPoints {
-  Point rightEye;
-  Point leftEye;
-  Point nose;
-  Point mouth;
+  MainPoints toPixels(const MainPoints& points, int32_t imageWidth, int32_t imageHeight) const {
+    return points.mapped([&](Point point) { return toPixels(point, imageWidth, imageHeight); });
+  }
 };
 
 }  // namespace qev::face

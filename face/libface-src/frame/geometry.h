@@ -1,10 +1,34 @@
 #pragma once
 
+#include <cmath>
+
 namespace qev::face {
 
 struct Point {
   float x;
   float y;
+};
+
+constexpr Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+constexpr Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+constexpr Point operator*(float factor, Point point) {
+  return {factor * point.x, factor * point.y};
+}
+
+// About the origin. A positive angle turns the x axis toward the y axis: clockwise on the screen.
+struct Rotation {
+  explicit Rotation(float radians) : angle(radians), sin(std::sin(angle)), cos(std::cos(angle)) {}
+
+  Point apply(Point point) const {
+    return {cos * point.x - sin * point.y, sin * point.x + cos * point.y};
+  }
+  Point undo(Point point) const {
+    return {cos * point.x + sin * point.y, cos * point.y - sin * point.x};
+  }
+
+  float angle;
+  float sin;
+  float cos;
 };
 
 struct Rect {
