@@ -65,13 +65,17 @@ int32_t Main::stop() {
 void Main::run() {
   RequestQueue& queue = RequestQueue::getInstance();
   while (thread_.isRunning()) {
+    bool idle = true;
     for (const Priority priority : {Priority::kUrgent, Priority::kNormal}) {
       if (RequestMessage* message = queue.front(priority)) {
         processRequest(message);
         queue.pop(priority);
+        idle = false;
       }
     }
-    queue.waitForRequests();
+    if (idle) {
+      queue.waitForRequests();
+    }
   }
   for (size_t type = 0; type < services_.size(); ++type) {
     terminateService(static_cast<ServiceType>(type));
