@@ -57,6 +57,12 @@ class RequestBuffers {
     return copies;
   }
 
+  // The same for `size` bytes of no particular type.
+  void copyBytes(const void*& data, uint64_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    data = copy(bytes, size);
+  }
+
   // The same for a terminated text.
   void copyText(const char*& text);
 

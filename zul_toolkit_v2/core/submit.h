@@ -9,7 +9,7 @@
 //   return submit(request, response, {
 //       .check = checkInvitation,
 //       .copyBuffers = [](SessionSendInvitationRequest& copy, RequestBuffers& buffers) {
-//         buffers.copy(copy.attachment, copy.attachmentSize);
+//         buffers.copyBytes(copy.attachment, copy.attachmentSize);
 //       },
 //       .priority = Priority::kUrgent});
 #pragma once

@@ -9,6 +9,7 @@
 // Activity feed and shared media
 
 // Sessions
+#include "services/session/session_service.h"
 
 // Events and tournaments
 
@@ -32,6 +33,7 @@ constexpr ServiceTraits kServices[] = {
     // Activity feed and shared media
 
     // Sessions
+    serviceRow<SessionService>(),
 
     // Events and tournaments
 

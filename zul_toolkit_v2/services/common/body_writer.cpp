@@ -35,11 +35,10 @@ void BodyWriter::appendBase64(std::span<const uint8_t> data) {
   }
 }
 
-int32_t BodyWriter::reserve(size_t size) {
-  if (size <= capacity_) {
+int32_t BodyWriter::growTo(size_t capacity) {
+  if (capacity <= capacity_) {
     return kOk;
   }
-  const size_t capacity = size + size / kSpareFraction + kSpareBytes;
   PoolBlock<char> buffer(static_cast<char*>(MemoryManager::allocate(capacity)));
   RETURN_IF_FAILED(requireAllocated(buffer));
   std::ranges::copy(bytes(), buffer.get());
@@ -51,7 +50,9 @@ int32_t BodyWriter::reserve(size_t size) {
 int32_t BodyWriter::store(std::string_view bytes) {
   RETURN_IF_FAILED(
       require(bytes.size() <= kMaxBodySize - size_, QEV_TOOLKIT_ZUL_V2_ERROR_FAILED_TO_ALLOCATE));
-  RETURN_IF_FAILED(reserve(size_ + bytes.size()));
+  if (const size_t size = size_ + bytes.size(); size > capacity_) {
+    RETURN_IF_FAILED(growTo(size + size / kSpareFraction + kSpareBytes));
+  }
   std::ranges::copy(bytes, buffer_.get() + size_);
   size_ += bytes.size();
   return kOk;

@@ -27,6 +27,9 @@ class BodyWriter final : public TemplateWriter {
   void appendBytes(std::string_view bytes) { put(bytes); }
   void appendBase64(std::span<const uint8_t> data);
 
+  // Makes room for a body of this size at once, with none to spare.
+  void reserve(size_t size) { failIf(growTo(size)); }
+
   // FAILED_TO_ALLOCATE when the pool could not hold the body.
   int32_t result() const { return firstFailure(); }
 
@@ -37,7 +40,7 @@ class BodyWriter final : public TemplateWriter {
   void putEscaped(unsigned char byte) override;
   bool needsEscape(unsigned char byte) const override;
 
-  int32_t reserve(size_t size);
+  int32_t growTo(size_t capacity);
 
   PoolBlock<char> buffer_;
   size_t size_ = 0;

@@ -5,6 +5,9 @@
 namespace qev::toolkit::zul {
 namespace {
 
+// Covers a part's delimiter line and headers, and its share of the closing delimiter.
+constexpr size_t kFramingPerPart = 256;
+
 bool holdsDelimiter(std::string_view content) {
   for (size_t at = content.find(kMultipartBoundary); at != std::string_view::npos;
        at = content.find(kMultipartBoundary, at + 1)) {
@@ -16,6 +19,15 @@ bool holdsDelimiter(std::string_view content) {
 }
 
 }  // namespace
+
+// A sum that wraps only reserves too little; the absurd part then fails when it is added.
+void MultipartWriter::reserveFor(std::initializer_list<size_t> contentSizes) {
+  size_t size = 0;
+  for (const size_t contentSize : contentSizes) {
+    size += contentSize + kFramingPerPart;
+  }
+  body_.reserve(size);
+}
 
 void MultipartWriter::addJson(std::string_view description, const BodyWriter& json) {
   body_.failIf(json.result());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <string_view>
 
 #include "services/common/body_writer.h"
@@ -18,6 +20,9 @@ namespace qev::toolkit::zul {
 // Types, descriptions and names are the toolkit's own texts, and are written as they are.
 class MultipartWriter {
  public:
+  // Sizes the body for parts with contents of these sizes, so that each is copied only once.
+  void reserveFor(std::initializer_list<size_t> contentSizes);
+
   // Parts of a multipart/mixed body. A failure of `json` becomes the body's.
   void addJson(std::string_view description, const BodyWriter& json);
   void addAttachment(std::string_view type, std::string_view description, std::string_view content);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "qev/host/dialog.h"
+#include "qev/host/invitation_dialog.h"
 #include "qev/host/network.h"
 #include "qev/host/users.h"
 #include "qev/host/wall_clock.h"
