@@ -11,23 +11,24 @@
 
 namespace qev::toolkit::zul::test {
 
-inline std::string userJson(uint64_t accountId) {
+// An object that is still open after its "user" member.
+inline std::string openUserJson(uint64_t accountId) {
   const std::string id = std::to_string(accountId);
-  return R"("user":{"accountId":")" + id + R"(","onlineId":"user)" + id + R"("})";
+  return R"({"user":{"accountId":")" + id + R"(","onlineId":"user)" + id + R"("})";
 }
 
-inline std::string blockedUserJson(uint64_t accountId) { return "{" + userJson(accountId) + "}"; }
+inline std::string blockedUserJson(uint64_t accountId) { return openUserJson(accountId) + "}"; }
 
 // With one presence entry, on LUM4, unless the status is empty.
 inline std::string briefFriendJson(uint64_t accountId, const std::string& gameStatus) {
   const std::string infos =
       gameStatus.empty() ? "" : R"({"platform":"LUM4","gameStatus":")" + gameStatus + R"("})";
-  return "{" + userJson(accountId) + R"(,"presence":{"incontextInfoList":[)" + infos + "]}}";
+  return openUserJson(accountId) + R"(,"presence":{"incontextInfoList":[)" + infos + "]}}";
 }
 
 // With everything that a real server would send.
 inline std::string fullFriendJson(uint64_t accountId) {
-  return "{" + userJson(accountId) + R"(,"region":"gb","isOfficiallyVerified":true,
+  return openUserJson(accountId) + R"(,"region":"gb","isOfficiallyVerified":true,
     "avatarUrl":"https://pictures.example/avatars/large/0123456789.png",
     "personalDetail":{"firstName":"Ada","lastName":"Quill","profilePictureUrls":[
       {"profilePictureUrl":"https://pictures.example/profiles/xl/0123456789.png"}]},
@@ -50,7 +51,7 @@ inline std::string pageJson(const std::string& arrayName, size_t total, size_t s
   std::string json = R"({"totalResults":)" + std::to_string(total) + R"(,"size":)" +
                      std::to_string(size) + R"(,")" + arrayName + R"(":[)";
   for (const std::string& element : elements) {
-    json += (&element == elements.data() ? "" : ",") + element;
+    json.append(&element == elements.data() ? "" : ",").append(element);
   }
   return json + "]}";
 }
