@@ -1,11 +1,14 @@
 #include "kernel/region_heap.h"
 
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+
+#include "kernel/common.h"
 
 namespace qev::host {
 namespace {
@@ -66,6 +69,10 @@ class RegionHeap::Block {
 RegionHeap::RegionHeap(void* base, size_t size)
     : base_(static_cast<std::byte*>(base)), size_(size / kGranule * kGranule) {
   ASAN_POISON_MEMORY_REGION(base_, size_);
+#if QEV_HOST_ADDRESS_SANITIZER
+  // A block may hold the only pointer to a kernel object, and leak checks skip mapped memory.
+  __lsan_register_root_region(base_, size_);
+#endif
   const Block whole(reinterpret_cast<uintptr_t>(base) + kWord);
   const size_t wholeSize = size_ - 2 * kWord;
   // An empty block that is always in use ends the region.
@@ -73,7 +80,12 @@ RegionHeap::RegionHeap(void* base, size_t size)
   addFree(whole, wholeSize);
 }
 
-RegionHeap::~RegionHeap() { ASAN_UNPOISON_MEMORY_REGION(base_, size_); }
+RegionHeap::~RegionHeap() {
+#if QEV_HOST_ADDRESS_SANITIZER
+  __lsan_unregister_root_region(base_, size_);
+#endif
+  ASAN_UNPOISON_MEMORY_REGION(base_, size_);
+}
 
 // Small sizes have a class each. From there on, each power of two is cut into kColumns classes.
 inline unsigned RegionHeap::classOf(size_t blockSize) {
