@@ -137,10 +137,11 @@ int32_t readUsersSessions(Sessions& payload, const Json::Value& reply) {
   std::ranges::sort(memberships, {}, [](const Membership& membership) {
     return std::pair(membership.sessionPlace, membership.replyPlace);
   });
+  Membership* first = memberships.begin();
   for (uint64_t place = 0; place < sessions.size(); ++place) {
-    const auto [first, last] =
-        std::ranges::equal_range(memberships, place, {}, &Membership::sessionPlace);
-    RETURN_IF_FAILED(readUsersSession(sessions[place], {first, last}));
+    Membership* const end =
+        std::ranges::upper_bound(memberships, place, {}, &Membership::sessionPlace);
+    RETURN_IF_FAILED(readUsersSession(sessions[place], {std::exchange(first, end), end}));
   }
   payload.sessions = std::move(sessions);
   return kOk;

@@ -1,9 +1,16 @@
 // What the session tests share: a valid request of each kind, and a way to run it.
 #pragma once
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text.h"
 #include "qev/toolkit/session.h"
@@ -27,6 +34,30 @@ void pointAt(auto& block, std::string_view bytes) {
 
 inline std::string contentsOf(const ByteBlock& block) {
   return {block.data.begin(), block.data.end()};
+}
+
+inline void leaveUnterminated(std::span<char> field) { std::ranges::fill(field, 'x'); }
+
+// A file that exists while this object does.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string_view contents) {
+    close(mkstemp(path_.data()));
+    std::ofstream(path_, std::ios::binary) << contents;
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  ~TemporaryFile() { std::remove(path_.c_str()); }
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_ = ::testing::TempDir() + "session_test_XXXXXX";
+};
+
+inline SessionImage imageAt(std::string_view path) {
+  SessionImage image;
+  copyText(image.path, path);
+  return image;
 }
 
 template <class R>
