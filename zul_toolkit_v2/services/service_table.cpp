@@ -7,6 +7,8 @@
 #include "services/user_profile/user_profile_service.h"
 
 // Activity feed and shared media
+#include "services/activity_feed/activity_feed_service.h"
+#include "services/shared_media/shared_media_service.h"
 
 // Sessions
 #include "services/session/session_service.h"
@@ -31,6 +33,8 @@ constexpr ServiceTraits kServices[] = {
     serviceRow<UserProfileService>(),
 
     // Activity feed and shared media
+    serviceRow<ActivityFeedService>(),
+    serviceRow<SharedMediaService>(),
 
     // Sessions
     serviceRow<SessionService>(),
