@@ -1,7 +1,7 @@
 // A window of the caller's memory that fills with GPU packets, front to back. Use it through one of
 // its three roles: DrawCommandBuffer, ConstantCommandBuffer or DispatchCommandBuffer.
 //
-//   DrawCommandBuffer commands;
+//   DrawCommandBuffer commands = {};
 //   commands.init(memory, bytes, nullptr, nullptr);
 //   commands.fillMemory(gpuAddress(pixels), 0, pixelBytes, true);
 //   ... submit [commands.begin, commands.cursor) ...
