@@ -71,7 +71,7 @@ class Sequence {
   // loaded compute program (its stage header from byte 8 on) and must stay valid until the dispatch
   // has completed. The program finds `userData` in its first two user-data registers. `tag` is 0 or
   // the address of a zero-terminated text, valid as long as `program`, which marks the dispatch
-  // for GPU tools.
+  // for GPU tools. A text longer than about 128 KiB is left out.
   //   JOB_MANAGER_ERROR_SEQUENCE_NULL_POINTER      `program` is null
   //   JOB_MANAGER_ERROR_SEQUENCE_INVALID_ARGUMENT  a dimension is not 1 .. INT32_MAX
   //   JOB_MANAGER_ERROR_SEQUENCE_BAD               this is a CPU sequence
