@@ -82,8 +82,8 @@ void JobManager::constructPieces() {
     factories_.construct(priority, *this, cpuSlots_, gpuSlots_, priority);
     factoriesSecondary_.construct(priority, *this, cpuSlots_, gpuSlots_, priority);
   }
-  for (uint16_t index = 0; index < sequenceRecordCount(); ++index) {
-    cpuSlots_.sequences.construct(index, *this, index);
+  for (uint32_t index = 0; index < sequenceRecordCount(); ++index) {
+    cpuSlots_.sequences.construct(index, *this, static_cast<uint16_t>(index));
   }
   cpuSlots_.count = shape_.cpuSequences;
   cpuSlots_.freeMask = lowBits(shape_.cpuSequences);
@@ -124,11 +124,12 @@ int32_t JobManager::startGpu(const JobManagerThreadParams& params) {
 }
 
 int32_t JobManager::createSequenceSemaphores() {
-  for (uint16_t index = 0; index < shape_.sequences(); ++index) {
+  for (uint32_t index = 0; index < shape_.sequences(); ++index) {
+    const auto number = static_cast<uint8_t>(index);
     char name[kernel::kNameCapacity];
-    std::snprintf(name, sizeof(name), "QevJobManagerSequenceSema%02u", index);
+    std::snprintf(name, sizeof(name), "QevJobManagerSequenceSema%02u", number);
     RETURN_IF_FAILED(sequenceSemaphores_[index].create(1, 1, name));
-    std::snprintf(name, sizeof(name), "QevJobManagerSequenceWake%02u", index);
+    std::snprintf(name, sizeof(name), "QevJobManagerSequenceWake%02u", number);
     RETURN_IF_FAILED(sequence(index).wakeUpSemaphore().create(0, 1, name));
   }
   return 0;

@@ -28,8 +28,8 @@ class JobManagerDeleter {
 
   template <std::invocable<JobManager*> Callable>
   JobManagerDeleter& operator=(Callable callable) {
-    static_assert(sizeof(Callable) <= kMaxCallableSize && alignof(Callable) <= alignof(void*),
-                  "capture a pointer to the state instead");
+    static_assert(sizeof(Callable) <= kMaxCallableSize, "capture a pointer to the state instead");
+    static_assert(alignof(Callable) <= alignof(void*));
     destroy_(storage_);
     ::new (static_cast<void*>(storage_)) Callable(std::move(callable));
     invoke_ = [](void* stored, JobManager* manager) { (*static_cast<Callable*>(stored))(manager); };
