@@ -137,6 +137,44 @@ TEST(TextureLayout, LevelsAndSlicesPartitionTheTexture) {
   }
 }
 
+void expectTargetsLieOnTheirLevel(const Texture& source, uint32_t level) {
+  TilingParameters parameters;
+  ASSERT_EQ(computeTextureTilingParameters(&parameters, &source, level, 0), 0);
+  const uint64_t address256 = source.getBaseAddress256() + rangeOf(source, level, 0).first / 256;
+
+  RenderTarget color;
+  ASSERT_EQ(color.initFromTexture(&source, level, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(color.getBaseAddress256(), address256);
+  EXPECT_EQ(color.getTileMode(), parameters.tileMode);
+
+  if (source.getTileMode() <= TileMode::kDepthPrt2d1024) {
+    DepthRenderTarget depth;
+    ASSERT_EQ(depth.initFromTextures(&source, nullptr, level, nullptr), 0);
+    EXPECT_EQ(depth.getZWriteAddress256(), address256);
+    EXPECT_EQ(depth.getTileMode(), parameters.tileMode);
+    EXPECT_EQ((depth.words[7] + 1) * 64 * sizeof(float), rangeOf(source, level, 0).second);
+  }
+}
+
+TEST(TextureLayout, TargetOfALevelHasItsAddressAndTileMode) {
+  for (uint32_t mode = 0; mode <= 26; ++mode) {
+    for (const GpuMode gpuMode : {kBase, kEnhanced}) {
+      Texture source = texture({.width = 1000,
+                                .height = 600,
+                                .numMips = 7,
+                                .format = kDepth32,
+                                .tileMode = TileMode{mode},
+                                .minGpuMode = gpuMode});
+      source.setBaseAddress256(0x100000);
+      source.setBaseAddressSwizzle(3);
+      for (uint32_t level = 0; level <= source.getLastMipLevel(); ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level << " in tile mode " << mode);
+        expectTargetsLieOnTheirLevel(source, level);
+      }
+    }
+  }
+}
+
 TEST(TextureLayout, ParametersOfOneLevel) {
   Texture depth = texture({.type = TextureType::kCube,
                            .width = 500,

@@ -113,6 +113,7 @@ struct DepthRenderTarget {
   // its size. Returns a status of computeSurfaceInfo().
   //
   // The bank fields are those of 8-bit data whatever the format, so they can differ from init()'s.
+  // As with a colour target, ask the textures for the sizes and offsets of the slices.
   int32_t initFromTextures(const Texture* depth, const Texture* stencil, uint32_t mipLevel,
                            PackedSizeAlign* htileSizeAlign);
 

@@ -111,6 +111,9 @@ struct RenderTarget {
   // A target that renders into one level of a texture, whose padded pitch and height must be
   // multiples of 8. Each output that is not null asks for that plane and receives its size.
   // Returns a status of computeSurfaceInfo().
+  //
+  // A target does not know that its texture pads to powers of two, so ask the texture, not the
+  // target, for the sizes and offsets of the colour slices.
   int32_t initFromTexture(const Texture* texture, uint32_t mipLevel, uint32_t log2Samples,
                           PackedSizeAlign* cmaskSizeAlign, PackedSizeAlign* fmaskSizeAlign);
 
