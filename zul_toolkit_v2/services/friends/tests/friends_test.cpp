@@ -2,14 +2,13 @@
 #include "qev/toolkit/new_invitation.h"
 #include "qev/toolkit/presence.h"
 #include "services/friends/tests/friends_fixture.h"
+#include "testing/texts.h"
 
 namespace qev::toolkit::zul::test {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
-
-constexpr int32_t kJsonParseError = 0x80848101;
 
 class FriendsTest : public FriendsFixture {
  protected:

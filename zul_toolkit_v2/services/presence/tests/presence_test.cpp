@@ -1,11 +1,10 @@
 #include "qev/toolkit/presence.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "testing/texts.h"
 #include "testing/toolkit_test.h"
 
 namespace qev::toolkit::zul::test {
@@ -15,11 +14,6 @@ using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using web_api::Method;
-
-// Fills the whole field when the text is as long, leaving no terminator.
-void setField(std::span<char> field, std::string_view text) {
-  text.copy(field.data(), field.size());
-}
 
 LocalizedGameStatus localized(std::string_view language, std::string_view gameStatus) {
   LocalizedGameStatus status;
@@ -149,24 +143,6 @@ TEST_F(PresenceTest, WhatIsSetChoosesTheResourceAndTheBody) {
   EXPECT_EQ(host::takeWebRequests().at(0).query("notificationWithData"), "false");
 }
 
-std::string hexOf(std::string_view bytes) {
-  std::string hex;
-  for (const unsigned char byte : bytes) {
-    hex += {"0123456789abcdef"[byte / 16], "0123456789abcdef"[byte % 16]};
-  }
-  return hex;
-}
-
-std::string decodedByPython(const std::string& body) {
-  FILE* const output = popen(("python3 '" BODY_DECODER "' " + hexOf(body)).c_str(), "r");
-  std::string lines;
-  for (int character = std::fgetc(output); character != EOF; character = std::fgetc(output)) {
-    lines += static_cast<char>(character);
-  }
-  EXPECT_EQ(pclose(output), 0) << body;
-  return lines;
-}
-
 TEST_F(PresenceTest, AnIndependentParserRecoversTheLongestTexts) {
   std::string everyAsciiByte;
   std::string data;
@@ -185,7 +161,7 @@ TEST_F(PresenceTest, AnIndependentParserRecoversTheLongestTexts) {
       expected += hexOf(status.language) + "\n" + hexOf(status.gameStatus) + "\n";
     }
     ASSERT_EQ(set(input), kOk);
-    EXPECT_EQ(decodedByPython(host::takeWebRequests().at(0).body), expected);
+    EXPECT_EQ(decodedByPython(BODY_DECODER, host::takeWebRequests().at(0).body), expected);
   }
 }
 
