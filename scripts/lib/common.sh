@@ -6,8 +6,11 @@ source scripts/lib/packages.sh
 
 JOBS=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
+# configure <preset>
+configure() { cmake --preset "$1" >/dev/null; }
+
 # build <preset> [target]
 build() {
-  cmake --preset "$1" --log-level=WARNING >/dev/null
+  configure "$1"
   cmake --build --preset "$1" --parallel "$JOBS" ${2:+--target "$2"}
 }

@@ -5,7 +5,8 @@ BUILD_PACKAGES=(g++ binutils cmake ninja-build ccache libgtest-dev libgmock-dev 
 TEST_PACKAGES=(python3 openssl llvm-14)
 BENCH_PACKAGES=(libbenchmark-dev libtbb-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
-LINT_PACKAGES=(git clang-format)
+LINT_PACKAGES=(git g++ clang clang-format)
+TIDY_PACKAGES=(clang-tidy python3)
 
 # Installs those of the given packages that are missing. Away from Debian it only names them.
 require_packages() {
