@@ -11,6 +11,8 @@
 
 namespace qev::gpu {
 
+constexpr uint32_t bit(uint32_t value, unsigned index) { return (value >> index) & 1; }
+
 constexpr uint64_t divideRoundingUp(uint64_t value, uint64_t divisor) {
   return value / divisor + (value % divisor != 0);
 }

@@ -16,8 +16,6 @@ constexpr uint32_t kGroupWidth = 4;
 constexpr uint32_t kGroupHeight = 4;
 constexpr uint32_t kTextureCompatibleGroupHeight = 16;
 
-constexpr uint32_t bit(uint32_t value, unsigned index) { return (value >> index) & 1; }
-
 constexpr uint64_t lowBits(uint64_t value, unsigned count) {
   return value & ((uint64_t{1} << count) - 1);
 }

@@ -1,0 +1,236 @@
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "addressing/macro_tile.h"
+#include "qev/gpu/tilers.h"
+#include "tiling/chunk_table.h"
+#include "tiling/kernels.h"
+#include "tiling/level_setup.h"
+#include "tiling/macro_address.h"
+#include "tiling/region_copy.h"
+#include "tiling/row_loops.h"
+
+namespace qev::gpu {
+namespace {
+
+constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
+constexpr int32_t kInconsistentTiling = SURFACE_ADDRESSING_ERROR_INCONSISTENT_TILING;
+
+static_assert(MacroTiler::pipeInterleaveBytes == kPipeInterleaveBytes);
+
+// Moves one fragment of whole thin micro tiles. A tile need not be contiguous in the surface, so
+// the kernel works on a copy on the stack, which travels in chunks.
+class MicroTileMover {
+ public:
+  MicroTileMover(const MacroTiler& tiler, const RegionCopy& copy, MicroTileKernel kernel,
+                 uint32_t fragment)
+      : addressing_(tiler),
+        copy_(copy),
+        kernel_(kernel),
+        fragment_(fragment),
+        elementBytes_(tiler.bitsPerElement / 8),
+        chunks_(kMicroTileChunkTable.get(tiler.microTileMode, elementBytes_)) {}
+
+  void operator()(uint32_t x, uint32_t y, uint32_t z) const {
+    alignas(16) std::array<std::byte, kMaxChunks * kChunkBytes> staged;
+    const uint64_t linearOffset = copy_.getLinearIndex(x, y, z) * elementBytes_;
+    auto* dst = static_cast<std::byte*>(copy_.dst);
+    const auto* src = static_cast<const std::byte*>(copy_.src);
+    if (copy_.direction == Direction::kTile) {
+      kernel_(staged.data(), src + linearOffset, copy_.pitch, copy_.slicePitch);
+      forEachChunk(x, y, z, [&](uint32_t stagedOffset, uint64_t tiledOffset) {
+        std::memcpy(dst + tiledOffset, &staged[stagedOffset], kChunkBytes);
+      });
+    } else {
+      forEachChunk(x, y, z, [&](uint32_t stagedOffset, uint64_t tiledOffset) {
+        std::memcpy(&staged[stagedOffset], src + tiledOffset, kChunkBytes);
+      });
+      kernel_(dst + linearOffset, staged.data(), copy_.pitch, copy_.slicePitch);
+    }
+  }
+
+ private:
+  template <typename Visit>
+  void forEachChunk(uint32_t x, uint32_t y, uint32_t z, Visit visit) const {
+    if (addressing_.splitsTiles()) {
+      for (uint32_t chunk = 0; chunk < chunks_.count; ++chunk) {
+        const MicroTileChunks::Position first = chunks_.entries[chunk];
+        visit(chunk * kChunkBytes,
+              addressing_.locateBits(x + first.dx, y + first.dy, z + first.dz, fragment_) / 8);
+      }
+      return;
+    }
+    const ChannelPosition tile = addressing_.locatePiece(x, y, z, 0);
+    const uint64_t plane = addressing_.locateBitsInTile(0, fragment_) / 8;
+    for (uint32_t offset = 0; offset < chunks_.count * kChunkBytes; offset += kChunkBytes) {
+      visit(offset, addressing_.toByteOffset(tile, plane + offset));
+    }
+  }
+
+  const MacroAddressing addressing_;
+  const RegionCopy copy_;
+  const MicroTileKernel kernel_;
+  const uint32_t fragment_;
+  const uint32_t elementBytes_;
+  const MicroTileChunks& chunks_;
+};
+
+int32_t check(const MacroTiler& tiler, const RegionCopy& copy) {
+  const int32_t status = copy.check(tiler);
+  if (status != kOk || copy.region->isEmpty()) {
+    return status;
+  }
+  return tiler.arraySlice != 0 && copy.region->back > 1 ? kInvalidArgument : kOk;
+}
+
+// For where neighbours in the image are not neighbours in the surface. The image holds
+// `numFragments` fragments of each element, from `firstFragment` on.
+void copyOneByOne(const MacroTiler& tiler, const RegionCopy& copy, uint32_t firstFragment,
+                  uint32_t numFragments) {
+  const MacroAddressing addressing(tiler);
+  const uint32_t elementBytes = tiler.bitsPerElement / 8;
+  forEachCell(*copy.region, 1, 1, [&](uint32_t x, uint32_t y, uint32_t z) {
+    const uint64_t firstInImage = copy.getLinearIndex(x, y, z) * numFragments;
+    for (uint32_t fragment = 0; fragment < numFragments; ++fragment) {
+      copy.move(addressing.locateBits(x, y, z, firstFragment + fragment) / 8,
+                (firstInImage + fragment) * elementBytes, elementBytes);
+    }
+  });
+}
+
+int32_t copyFragment(const MacroTiler& tiler, const RegionCopy& copy, uint32_t fragment) {
+  if (fragment >= tiler.numFragments) {
+    return kInvalidArgument;
+  }
+  if (const int32_t status = check(tiler, copy); status != kOk) {
+    return status;
+  }
+  if (tiler.microTileMode == kDepthTiling && tiler.numFragments > 1) {
+    copyOneByOne(tiler, copy, fragment, 1);
+    return kOk;
+  }
+
+  const uint32_t elementBytes = tiler.bitsPerElement / 8;
+  RegionSplit split;
+  splitRegion(&split, *copy.region, tiler.thickness);
+  if (tiler.microTileMode == kRotatedTiling || tiler.microTileMode == kThickTiling ||
+      split.inner.isEmpty()) {
+    copyElements(tiler, copy, *copy.region, elementBytes, fragment);
+    return kOk;
+  }
+  const auto kernel = selectKernel(copy.direction, tiler.microTileMode, tiler.bitsPerElement);
+  if (kernel == nullptr) {
+    return kInvalidArgument;
+  }
+  forEachCell(split.inner, kMicroTileSide, tiler.thickness,
+              MicroTileMover(tiler, copy, kernel, fragment));
+  for (const SurfaceRegion& edge : edgesOf(split)) {
+    copyElements(tiler, copy, edge, elementBytes, fragment);
+  }
+  return kOk;
+}
+
+int32_t copyAllFragments(const MacroTiler& tiler, const RegionCopy& copy) {
+  if (tiler.numFragments == 1) {
+    return copyFragment(tiler, copy, 0);
+  }
+  const int32_t status = check(tiler, copy);
+  if (status == kOk) {
+    copyOneByOne(tiler, copy, 0, tiler.numFragments);
+  }
+  return status;
+}
+
+}  // namespace
+
+int32_t MacroTiler::init(const TilingParameters* parameters) {
+  LevelSetup setup;
+  if (const int32_t status = setUpLevel(setup, parameters, isTiledArrayModeAbove3); status != kOk) {
+    return status;
+  }
+  // The same tile that the level was laid out with. It has at least four channels.
+  MacroTile tile;
+  const MacroTileRequest request = {.tileMode = setup.tileMode,
+                                    .gpuMode = parameters->gpuMode,
+                                    .bitsPerElement = setup.level.bitsPerElement,
+                                    .numFragments = parameters->numFragments,
+                                    .isDepthSurface = (parameters->flags & kSurfaceDepth) != 0};
+  if (const int32_t status = computeMacroTile(tile, request); status != kOk) {
+    return status;
+  }
+
+  static_cast<TiledLevel&>(*this) = setup.level;
+  microTileMode = setup.entry.microTileMode;
+  numFragments = parameters->numFragments;
+  arraySlice = parameters->arraySlice;
+  thickness = getMicroTileThickness(arrayMode);
+  pipeConfig = setup.entry.getPipeConfig(parameters->gpuMode);
+  numPipes = tile.numPipes;
+  bankWidth = tile.bankWidth;
+  bankHeight = tile.bankHeight;
+  macroTileAspect = tile.aspect;
+  numBanks = tile.numBanks;
+  tileSplitBytes = tile.splitBytes;
+  macroTileWidth = tile.getWidth();
+  macroTileHeight = tile.getHeight();
+  log2NumPipes = std::countr_zero(numPipes);
+  log2NumBanks = std::countr_zero(numBanks);
+  bankSwizzle = parameters->baseSwizzle;
+  pipeSwizzle = 0;
+
+  const bool isWholeTiles = pitch % macroTileWidth == 0 && paddedHeight % macroTileHeight == 0;
+  return isWholeTiles ? kOk : kInconsistentTiling;
+}
+
+int32_t MacroTiler::computeElementBitOffset(uint64_t* out, uint32_t x, uint32_t y, uint32_t z,
+                                            uint32_t fragment) const {
+  if (out == nullptr) {
+    return kInvalidArgument;
+  }
+  const MacroAddressing addressing(*this);
+  if (!addressing.fillsPipeInterleave()) {
+    return kInconsistentTiling;
+  }
+  if (z != 0 && arraySlice != 0) {
+    return kInvalidArgument;
+  }
+  *out = addressing.locateBits(x, y, z, fragment);
+  return kOk;
+}
+
+int32_t MacroTiler::computeElementByteOffset(uint64_t* out, uint32_t x, uint32_t y, uint32_t z,
+                                             uint32_t fragment) const {
+  if (out == nullptr) {
+    return kInvalidArgument;
+  }
+  uint64_t bits = 0;
+  const int32_t status = computeElementBitOffset(&bits, x, y, z, fragment);
+  *out = bits / 8;
+  return status;
+}
+
+int32_t MacroTiler::tileRegion(void* dst, const void* src, const SurfaceRegion* region,
+                               uint32_t pitch, uint32_t slicePitch) const {
+  return copyAllFragments(*this, {Direction::kTile, dst, src, region, pitch, slicePitch});
+}
+
+int32_t MacroTiler::detileRegion(void* dst, const void* src, const SurfaceRegion* region,
+                                 uint32_t pitch, uint32_t slicePitch) const {
+  return copyAllFragments(*this, {Direction::kDetile, dst, src, region, pitch, slicePitch});
+}
+
+int32_t MacroTiler::tileFragmentRegion(void* dst, const void* src, const SurfaceRegion* region,
+                                       uint32_t pitch, uint32_t slicePitch,
+                                       uint32_t fragment) const {
+  return copyFragment(*this, {Direction::kTile, dst, src, region, pitch, slicePitch}, fragment);
+}
+
+int32_t MacroTiler::detileFragmentRegion(void* dst, const void* src, const SurfaceRegion* region,
+                                         uint32_t pitch, uint32_t slicePitch,
+                                         uint32_t fragment) const {
+  return copyFragment(*this, {Direction::kDetile, dst, src, region, pitch, slicePitch}, fragment);
+}
+
+}  // namespace qev::gpu
