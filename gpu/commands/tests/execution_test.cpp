@@ -274,6 +274,7 @@ TEST_F(Execution, RecordsWhatItCannotDoAndGoesOn) {
   draw.insertPacket8E(0, 0);
   draw.driverState3();
   draw.writeOcclusionQuery(OcclusionQueryOp::kEnd, at(8));
+  draw.setNumInstances(2);
   draw.drawIndex(3, 0, 0);
   draw.store(data[1], 1);
   *draw.cursor++ = 0x12345678;  // No header: the rest of the buffer is lost.

@@ -211,7 +211,6 @@ int32_t gpu_driver::driverWritePopMarker(uint32_t* dst, uint32_t dwords) {
 // Plain drawing: no blending, culling, depth, multisampling or further stages, one instance, and
 // scissors that cut nothing off.
 uint32_t gpu_driver::driverWriteInitialState(uint32_t* dst, uint32_t dwords) {
-  constexpr uint32_t kWidestCorner = 0x40004000;
   constexpr uint32_t kAllChannels = 0xFFFFFFFF;
   constexpr uint32_t kCopyColor = 0xCC0010;
   constexpr uint32_t kFilledWithoutCulling = 0x240;

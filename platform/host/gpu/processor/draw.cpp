@@ -1,6 +1,27 @@
 #include "gpu/processor/draw.h"
 
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "gpu/drawing/plain_state.h"
+#include "gpu/drawing/shader_stages.h"
+#include "gpu/memory.h"
+
 namespace qev::host::software_gpu {
+namespace {
+
+std::vector<uint32_t> readIndices(const Draw& draw) {
+  const std::span<const std::byte> stored =
+      visibleBytes(draw.indexAddress, uint64_t{draw.indexCount} * draw.bytesPerIndex);
+  std::vector<uint32_t> indices(draw.indexCount);
+  for (size_t i = 0; i < indices.size(); ++i) {
+    std::memcpy(&indices[i], &stored[i * draw.bytesPerIndex], draw.bytesPerIndex);
+  }
+  return indices;
+}
+
+}  // namespace
 
 void setIndexState(RegisterFile& registers, const Packet& packet) {
   switch (packet.opcode) {
@@ -27,8 +48,13 @@ Draw describeDraw(const RegisterFile& registers, const Packet& packet) {
           .instances = registers[VGT_NUM_INSTANCES]};
 }
 
-void runDraw(const RegisterFile&, const Draw& draw) {
-  throwFault(FaultKind::kUnhandledDraw, "nothing handles a draw of %u indices", draw.indexCount);
+void runDraw(const RegisterFile& registers, const Draw& draw) {
+  requirePlainState(registers);
+  const std::vector<Vertex> vertices = shadeVertices(registers, readIndices(draw));
+  PixelStage pixels(registers);
+  for (std::span rest(vertices); rest.size() >= 3; rest = rest.subspan(3)) {
+    pixels.drawTriangle(rest.first<3>());
+  }
 }
 
 }  // namespace qev::host::software_gpu

@@ -20,7 +20,7 @@ void setIndexState(RegisterFile& registers, const Packet& packet);
 // From a DRAW_INDEX_2 packet.
 Draw describeDraw(const RegisterFile& registers, const Packet& packet);
 
-// Throws a fault for a draw that nothing handles.
+// Returns when the last pixel is written. Throws the first fault.
 void runDraw(const RegisterFile& registers, const Draw& draw);
 
 }  // namespace qev::host::software_gpu

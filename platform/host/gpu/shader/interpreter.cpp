@@ -61,7 +61,8 @@ void Interpreter::execute(uint32_t word) {
       {0b0, 1, &Interpreter::executeVop2},         {0b110100, 6, &Interpreter::executeVop3},
       {0b101111101, 9, &Interpreter::executeSop1}, {0b101111111, 9, &Interpreter::executeSopp},
       {0b10, 2, &Interpreter::executeSop2},        {0b11000, 5, &Interpreter::executeSmrd},
-      {0b111000, 6, &Interpreter::executeMubuf},
+      {0b111000, 6, &Interpreter::executeMubuf},   {0b110010, 6, &Interpreter::executeVintrp},
+      {0b111100, 6, &Interpreter::executeMimg},    {0b111110, 6, &Interpreter::executeExp},
   };
   for (const Encoding& encoding : kEncodings) {
     if (word >> (32 - encoding.prefixBits) == encoding.prefix) {

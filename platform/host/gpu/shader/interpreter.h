@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,13 +11,17 @@
 
 namespace qev::host::software_gpu {
 
+struct StagePorts;
+
+constexpr float asFloat(uint32_t bits) { return std::bit_cast<float>(bits); }
 constexpr bool isSet(uint64_t mask, uint32_t lane) { return (mask >> lane & 1) != 0; }
 
 // Runs one wave. "qev/host/gpu_wave.h" lists the instructions. Each encoding has a member here,
 // which gets the instruction's first word and fetches the rest.
 class Interpreter {
  public:
-  explicit Interpreter(Wave& wave) : wave_(wave) {}
+  // Only the waves of a draw have ports.
+  explicit Interpreter(Wave& wave, StagePorts* ports = nullptr) : wave_(wave), ports_(ports) {}
 
   // Up to an s_endpgm. Throws a fault.
   void run();
@@ -64,7 +69,13 @@ class Interpreter {
   // buffer_instructions.cpp
   void executeMubuf(uint32_t word);
 
+  // graphics_instructions.cpp
+  void executeVintrp(uint32_t word);
+  void executeMimg(uint32_t word);
+  void executeExp(uint32_t word);
+
   Wave& wave_;
+  StagePorts* const ports_;
   std::span<const std::byte> code_;  // The mapping that held the last word fetched.
   uint64_t instructionAddress_ = 0;
   uint32_t instructionWord_ = 0;

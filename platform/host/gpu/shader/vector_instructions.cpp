@@ -43,8 +43,6 @@ constexpr Bits kDestination{17, 8};
 constexpr uint32_t kFirstVectorOperand = 256;
 constexpr uint32_t kSignBit = 0x80000000;
 
-float asFloat(uint32_t bits) { return std::bit_cast<float>(bits); }
-
 // NaN becomes 0.
 float saturate(float value) { return value > 0.0f ? std::min(value, 1.0f) : 0.0f; }
 

@@ -9,6 +9,11 @@
 // caches and counts nothing: cache packets and plain events do nothing, and a performance counter
 // reads as whatever was last written to it. What it cannot do is a fault. It records that, skips
 // the packet and goes on; when it cannot find the next packet, it leaves the buffer.
+//
+// It draws indexed triangle lists into colour target 0, under the driver's initial state: with a
+// viewport and the screen scissor, but no clipping, culling, depth, blending or multisampling. It
+// samples 2-D textures bilinearly, with a transparent border. Textures may be 8_8_8_8, 5_6_5,
+// 1_5_5_5 or 4_4_4_4, and targets 8_8_8_8 or of four 16-bit floats; see also tiled_surface.h.
 
 #pragma once
 

@@ -7,6 +7,7 @@
 //   v_mov_b32 v_add_i32 v_cndmask_b32 v_cvt_pkrtz_f16_f32 v_cmp_{lt,le,gt,ge}_f32
 //   v_{add,sub,subrev,mul,mac,mad,med3,rcp,log,exp}_f32, with literals, abs, neg and clamp
 //   buffer_load_format_{x,xy,xyz,xyzw} buffer_store_format_xyz buffer_store_dword
+//   image_sample_lz, and within a draw v_interp_p1_f32 v_interp_p2_f32 exp
 //
 // Loads complete at once, and buffer formats must have channels of 32 bits.
 
