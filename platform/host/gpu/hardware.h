@@ -39,6 +39,12 @@ enum class Opcode : uint32_t {
   kSetShReg = 0x76,
   kSetQueueReg = 0x78,
   kSetUconfigReg = 0x79,
+  kWriteConstRam = 0x81,
+  kDumpConstRam = 0x83,
+  kIncrementCeCounter = 0x84,
+  kIncrementDeCounter = 0x85,
+  kWaitOnCeCounter = 0x86,
+  kWaitOnDeCounterDiff = 0x88,
   // No hardware has this one. The driver writes it for what the software GPU has no model of.
   kUnmodelled = 0xF0,
 };

@@ -174,8 +174,10 @@ void CommandProcessor::execute(const Packet& packet, CommandStream& stream) {
     case Opcode::kUnmodelled:
       throwFault(FaultKind::kBadPacket, "there is no model of %s",
                  unmodelledOperationName(packet[0]).c_str());
+    default:
+      throwFault(FaultKind::kBadPacket, "unknown packet 0x%02X",
+                 static_cast<uint32_t>(packet.opcode));
   }
-  throwFault(FaultKind::kBadPacket, "unknown packet 0x%02X", static_cast<uint32_t>(packet.opcode));
 }
 
 void CommandProcessor::setRegisters(uint32_t base, const Packet& packet) {

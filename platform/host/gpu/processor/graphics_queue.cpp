@@ -55,13 +55,20 @@ void GraphicsQueue::enqueue(const GpuSubmission& submission) {
     drawStream_.append(buffer.address, buffer.bytes / 4);
   }
   for (const GpuSubmission::Buffer& buffer : submission.constantBuffers) {
-    if (buffer.bytes != 0) {
-      recordFault({FaultKind::kBadPacket, "there is no constant engine"});
-    }
+    constantStream_.append(buffer.address, buffer.bytes / 4);
   }
 }
 
-CommandProcessor::Progress GraphicsQueue::advance() { return drawEngine_.step(drawStream_); }
+// The constant engine goes first, and so is always as far ahead as its waits allow. That is the
+// worst that a stream has to expect: in lock-step, one that overwrites what a draw reads would
+// work.
+CommandProcessor::Progress GraphicsQueue::advance() {
+  using enum CommandProcessor::Progress;
+  if (!constantStream_.empty() && constantEngine_.step(constantStream_) == kAdvanced) {
+    return kAdvanced;
+  }
+  return drawStream_.empty() ? kBlocked : drawEngine_.step(drawStream_);
+}
 
 void GraphicsQueue::pause() {
   std::unique_lock lock(mutex_);
@@ -98,6 +105,11 @@ uint32_t GraphicsQueue::readRegister(uint32_t reg) {
   return drawEngine_.registers().at(reg);
 }
 
+void GraphicsQueue::setDrawObserver(DrawObserver::Body observer) {
+  const GpuPause pause;
+  drawEngine_.observer = std::move(observer);
+}
+
 }  // namespace software_gpu
 
 using software_gpu::graphicsQueue;
@@ -105,6 +117,10 @@ using software_gpu::graphicsQueue;
 GpuPause::GpuPause() { graphicsQueue().pause(); }
 
 GpuPause::~GpuPause() { graphicsQueue().resume(); }
+
+DrawObserver::DrawObserver(Body body) { graphicsQueue().setDrawObserver(std::move(body)); }
+
+DrawObserver::~DrawObserver() { graphicsQueue().setDrawObserver(nullptr); }
 
 bool waitUntilGpuIdle(std::chrono::milliseconds timeout) {
   return graphicsQueue().waitUntilIdle(timeout);

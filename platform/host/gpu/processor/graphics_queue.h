@@ -1,19 +1,18 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
-#include "gpu/processor/command_processor.h"
+#include "gpu/processor/graphics_engines.h"
 #include "qev/host/gpu.h"
 
 namespace qev::host::software_gpu {
 
-// Runs all submissions as one continuous stream, on a thread that starts with the first of them
-// and lives as long as the process. Any other thread may call it.
+// Runs all submissions as one continuous stream for each engine, on a thread that starts with the
+// first of them and lives as long as the process. Any other thread may call it.
 class GraphicsQueue {
  public:
   void submit(GpuSubmission submission);
@@ -28,24 +27,21 @@ class GraphicsQueue {
   GpuSubmission lastSubmission();
   uint32_t readRegister(uint32_t reg);
   uint32_t interruptCount() const { return drawEngine_.interrupts; }
+  void setDrawObserver(DrawObserver::Body observer);
 
  private:
-  struct DrawEngine : CommandProcessor {
-    DrawEngine() : CommandProcessor(Kind::kGraphics) {}
-    void raiseInterrupt() override { ++interrupts; }
-
-    std::atomic<uint32_t> interrupts = 0;
-  };
-
   void run();
 
   // These run on the queue's thread, without the lock.
   void enqueue(const GpuSubmission& submission);
   CommandProcessor::Progress advance();
-  bool enginesAreIdle() const { return drawStream_.empty(); }
+  bool enginesAreIdle() const { return drawStream_.empty() && constantStream_.empty(); }
 
-  DrawEngine drawEngine_;
+  EngineCounters counters_;
+  DrawEngine drawEngine_{counters_};
   CommandStream drawStream_;
+  ConstantEngine constantEngine_{counters_};
+  CommandStream constantStream_;
 
   std::mutex mutex_;  // Guards all that follows.
   std::condition_variable workChanged_;

@@ -20,8 +20,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,9 @@ inline std::ostream& operator<<(std::ostream& stream, const GpuFault& fault) {
 QEV_EXPORT std::vector<GpuFault> takeGpuFaults();
 
 // ---- The graphics queue, which runs what is submitted ----
+//
+// Its constant engine runs as far ahead of the draw engine as its waits allow. If each waits for
+// the other, that is a fault of the constant engine's wait.
 
 // While one of these lives, the queue executes no packet. Submissions pile up.
 class QEV_EXPORT GpuPause {
@@ -63,6 +68,19 @@ class QEV_EXPORT GpuPause {
   ~GpuPause();
   GpuPause(const GpuPause&) = delete;
   GpuPause& operator=(const GpuPause&) = delete;
+};
+
+// While one of these lives, the queue calls it for each draw instead of drawing. It runs on the
+// GPU's thread, with both engines standing still, and gets the registers by absolute dword number.
+// It must not wait for the GPU or pause it. One may live at a time.
+class QEV_EXPORT DrawObserver {
+ public:
+  using Body = std::function<void(std::span<const uint32_t> registers)>;
+
+  explicit DrawObserver(Body body);
+  ~DrawObserver();
+  DrawObserver(const DrawObserver&) = delete;
+  DrawObserver& operator=(const DrawObserver&) = delete;
 };
 
 inline constexpr std::chrono::milliseconds kGpuTimeout = std::chrono::seconds(60);
