@@ -91,12 +91,24 @@ class ConstantUpdateEngine {
   // While only slots 0 to 7 are used, draws read them from the constant buffer's own memory.
   void setVertexBuffers(ShaderStage stage, uint32_t start, uint32_t count, const Buffer* buffers);
 
-  void setTexture(ShaderStage stage, uint32_t slot, const Texture* texture);
-  void setBuffer(ShaderStage stage, uint32_t slot, const Buffer* buffer);
-  void setRwTexture(ShaderStage stage, uint32_t slot, const Texture* texture);
-  void setRwBuffer(ShaderStage stage, uint32_t slot, const Buffer* buffer);
-  void setSampler(ShaderStage stage, uint32_t slot, const Sampler* sampler);
-  void setConstantBuffer(ShaderStage stage, uint32_t slot, const Buffer* buffer);
+  void setTexture(ShaderStage stage, uint32_t slot, const Texture* texture) {
+    setTextures(stage, slot, 1, texture);
+  }
+  void setBuffer(ShaderStage stage, uint32_t slot, const Buffer* buffer) {
+    setBuffers(stage, slot, 1, buffer);
+  }
+  void setRwTexture(ShaderStage stage, uint32_t slot, const Texture* texture) {
+    setRwTextures(stage, slot, 1, texture);
+  }
+  void setRwBuffer(ShaderStage stage, uint32_t slot, const Buffer* buffer) {
+    setRwBuffers(stage, slot, 1, buffer);
+  }
+  void setSampler(ShaderStage stage, uint32_t slot, const Sampler* sampler) {
+    setSamplers(stage, slot, 1, sampler);
+  }
+  void setConstantBuffer(ShaderStage stage, uint32_t slot, const Buffer* buffer) {
+    setConstantBuffers(stage, slot, 1, buffer);
+  }
 
   // The kSharedSlots buffers that the geometry and vertex stages have in common.
   void setSharedBuffers(uint32_t start, uint32_t count, const Buffer* buffers);
