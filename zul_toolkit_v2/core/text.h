@@ -19,6 +19,11 @@ constexpr bool isTerminated(std::span<const char> field) {
   return textOf(field).size() < field.size();
 }
 
+// Terminated, and not empty.
+constexpr bool holdsText(std::span<const char> field) {
+  return isTerminated(field) && field.front() != '\0';
+}
+
 // Copies as much as leaves room for the terminator, and zeroes the rest of the field.
 constexpr void copyText(std::span<char> field, std::string_view text) {
   const std::string_view kept = text.substr(0, field.size() - 1);

@@ -18,6 +18,12 @@
 // Matching
 
 // Account, commerce and utilities
+#include "services/auth/auth_service.h"
+#include "services/commerce/commerce_service.h"
+#include "services/messaging/messaging_service.h"
+#include "services/network_utils/network_utils_service.h"
+#include "services/wordfilter/wordfilter_service.h"
+#include "services/zul_utils/zul_utils_service.h"
 
 // Ranking, trophies and title storage
 
@@ -44,6 +50,12 @@ constexpr ServiceTraits kServices[] = {
     // Matching
 
     // Account, commerce and utilities
+    serviceRow<AuthService>(),
+    serviceRow<CommerceService>(),
+    serviceRow<MessagingService>(),
+    serviceRow<NetworkUtilsService>(),
+    serviceRow<WordfilterService>(),
+    serviceRow<ZulUtilsService>(),
 
     // Ranking, trophies and title storage
 };

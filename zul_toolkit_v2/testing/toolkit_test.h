@@ -100,11 +100,30 @@ class ToolkitTest : public ::testing::Test {
   // one attempt runs undisturbed. Each has to end with an error and the usage it began with.
   static void expectEveryFailureIsClean(const Sweep& sweep);
 
+  // The same for one synchronous request, together with the start of its service.
+  template <class R, class T>
+  static void expectEveryFailureIsClean(int32_t (*entry)(const R&, Response<T>*),
+                                        const R& request) {
+    SCOPED_TRACE("request type " + std::to_string(static_cast<uint32_t>(R::kRequestType)));
+    const auto run = [&] {
+      Response<T> response;
+      return entry(request, &response);
+    };
+    expectEveryFailureIsClean({.run = run, .restore = [] { terminateService(R::kServiceType); }});
+  }
+
   // Aborts the request while its first Web API exchange waits, and returns its return code.
   template <class R, class T>
   int32_t abortDuringSend(int32_t (*entry)(const R&, Response<T>*), const R& request,
                           Response<T>& response) {
-    const host::CallHold hold("web_api::sendRequest");
+    return abortDuring("web_api::sendRequest", entry, request, response);
+  }
+
+  // The same while it waits in another platform call.
+  template <class R, class T>
+  int32_t abortDuring(const char* call, int32_t (*entry)(const R&, Response<T>*), const R& request,
+                      Response<T>& response) {
+    const host::CallHold hold(call);
     const int32_t requestId = entry(asynchronous(request), &response);
     EXPECT_TRUE(hold.waitUntilReached());
     EXPECT_EQ(Core::abortRequest(requestId), kOk);

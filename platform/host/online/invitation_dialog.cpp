@@ -1,8 +1,5 @@
 #include "qev/host/invitation_dialog.h"
 
-#include <algorithm>
-#include <span>
-
 #include "stand_in.h"
 
 namespace qev::host {
@@ -17,12 +14,8 @@ RecordingDialog<InvitationPage>& invitationDialog() {
 namespace qev::inline platform::invitation_dialog {
 namespace {
 
-bool isZero(std::span<const uint8_t> reserved) {
-  return std::ranges::all_of(reserved, [](uint8_t byte) { return byte == 0; });
-}
-
 bool readSendData(const SendData& data, host::InvitationPage& page) {
-  if (data.message == nullptr || data.sessionId == nullptr || !isZero(data.reserved1)) {
+  if (data.message == nullptr || data.sessionId == nullptr || !host::isZero(data.reserved1)) {
     return false;
   }
   page.message = data.message;
@@ -42,7 +35,7 @@ bool readSendData(const SendData& data, host::InvitationPage& page) {
 std::optional<host::InvitationPage> accept(const Parameter* parameter) {
   if (parameter == nullptr || !host::isStamped(parameter->header) ||
       parameter->size != sizeof(Parameter) || parameter->data == nullptr ||
-      !isZero(parameter->reserved0) || !isZero(parameter->reserved1)) {
+      !host::isZero(parameter->reserved0) || !host::isZero(parameter->reserved1)) {
     return std::nullopt;
   }
   host::InvitationPage page = {.mode = parameter->mode, .userId = parameter->userId};
@@ -50,7 +43,7 @@ std::optional<host::InvitationPage> accept(const Parameter* parameter) {
   if (page.mode == Mode::kSend) {
     isValid = readSendData(*static_cast<const SendData*>(parameter->data), page);
   } else if (page.mode == Mode::kReceived) {
-    isValid = isZero(static_cast<const ReceivedData*>(parameter->data)->reserved);
+    isValid = host::isZero(static_cast<const ReceivedData*>(parameter->data)->reserved);
   }
   return isValid ? std::optional(page) : std::nullopt;
 }

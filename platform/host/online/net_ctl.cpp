@@ -1,5 +1,7 @@
 #include "qev/platform/net_ctl.h"
 
+#include <map>
+
 #include "qev/host/network.h"
 #include "stand_in.h"
 
@@ -8,6 +10,8 @@ namespace {
 
 struct Connection {
   State state = State::kConnected;
+  std::map<uint32_t, std::string> items;
+  NatInfo natInfo{};
 };
 
 using Callback = host::CallbackSlot<EventCallback>;
@@ -31,6 +35,26 @@ int32_t getState(State* state) {
     return kErrorInvalidArgument;
   }
   *state = host::lockState<Connection>()->state;
+  return 0;
+}
+
+int32_t getItem(uint32_t number, Item* item) {
+  QEV_HOST_ENTER("net_ctl::getItem");
+  if (number < kFirstItem || number > kLastItem || item == nullptr) {
+    return kErrorInvalidArgument;
+  }
+  *item = {};
+  host::lockState<Connection>()->items[number].copy(reinterpret_cast<char*>(item), sizeof(Item));
+  return 0;
+}
+
+int32_t getNatInfo(NatInfo* natInfo) {
+  QEV_HOST_ENTER("net_ctl::getNatInfo");
+  if (natInfo == nullptr || natInfo->size != sizeof(NatInfo)) {
+    return kErrorInvalidArgument;
+  }
+  *natInfo = host::lockState<Connection>()->natInfo;
+  natInfo->size = sizeof(NatInfo);
   return 0;
 }
 
@@ -72,5 +96,13 @@ void disconnectNetwork() {
 }
 
 void raiseNetworkEvent(net_ctl::Event event) { postToPump(event); }
+
+void setNetworkItem(uint32_t number, std::string bytes) {
+  lockState<net_ctl::Connection>()->items[number] = std::move(bytes);
+}
+
+void setNatInfo(const net_ctl::NatInfo& natInfo) {
+  lockState<net_ctl::Connection>()->natInfo = natInfo;
+}
 
 }  // namespace qev::host

@@ -1,5 +1,6 @@
 #include "stand_in.h"
 
+#include <cstring>
 #include <vector>
 
 #include "qev/host/online.h"
@@ -34,6 +35,13 @@ online::OnlineId onlineIdOf(const Account& account) {
   online::OnlineId onlineId{};
   account.onlineId.copy(onlineId.text, online::kMaxOnlineIdLength);
   return onlineId;
+}
+
+std::optional<online::OnlineId> decodeZulId(const char* text) {
+  if (text == nullptr || *text == '\0' || std::strlen(text) > online::kMaxOnlineIdLength) {
+    return std::nullopt;
+  }
+  return onlineIdOf({.onlineId = text});
 }
 
 }  // namespace qev::host

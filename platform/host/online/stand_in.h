@@ -1,9 +1,12 @@
 // What the online stand-ins share: state that resetOnline() restores, and their callbacks.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -55,6 +58,10 @@ RecordingDialog<Opened>* newDialog(std::string_view library) {
 
 inline bool isStamped(const common_dialog::Header& header) {
   return header.size == sizeof(header) && header.checkWord == common_dialog::checkWordOf(header);
+}
+
+inline bool isZero(std::span<const uint8_t> reserved) {
+  return std::ranges::all_of(reserved, [](uint8_t byte) { return byte == 0; });
 }
 
 // A registered function and its argument. Clearing it waits for a call on another thread.
@@ -113,6 +120,9 @@ void runOnAnotherThread(Work work) {
 }
 
 online::OnlineId onlineIdOf(const Account& account);
+
+// A stand-in for the real encoding: a text of 1 to 16 bytes is the online id itself.
+std::optional<online::OnlineId> decodeZulId(const char* text);
 
 inline online::AccountAddress addressOf(const Account& account) {
   return {account.accountId, account.platform};

@@ -1,7 +1,5 @@
 #include "web_contexts.h"
 
-#include <cstring>
-
 namespace qev::inline platform::web_api {
 
 using host::webContexts;
@@ -43,14 +41,13 @@ int32_t deleteUserContext(int32_t userContextId) {
   return 0;
 }
 
-// A stand-in for the real encoding: a text of 1 to 16 bytes is the online id itself.
 int32_t parseZulId(const char* text, online::OnlineId* onlineId) {
   QEV_HOST_ENTER("web_api::parseZulId");
-  if (text == nullptr || onlineId == nullptr || *text == '\0' ||
-      std::strlen(text) > online::kMaxOnlineIdLength) {
+  const std::optional<online::OnlineId> decoded = host::decodeZulId(text);
+  if (!decoded || onlineId == nullptr) {
     return kErrorInvalidArgument;
   }
-  *onlineId = host::onlineIdOf({.onlineId = text});
+  *onlineId = *decoded;
   return 0;
 }
 

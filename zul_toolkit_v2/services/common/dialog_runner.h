@@ -21,6 +21,15 @@ struct DialogLibrary {
   bool terminatesAgain = false;
 };
 
+// The `readOutcome` of a library whose result record has it in a field `result`.
+template <class Result, int32_t (*kGetResult)(Result*)>
+int32_t readOutcomeWith(int32_t& outcome) {
+  Result record{};
+  RETURN_IF_FAILED(kGetResult(&record));
+  outcome = record.result;
+  return kOk;
+}
+
 // The second half of runDialog, given the result of opening the dialog.
 int32_t awaitDialog(const DialogLibrary& library, RequestMessage& message, int32_t opened);
 

@@ -7,15 +7,9 @@
 namespace qev::toolkit::zul {
 namespace {
 
-int32_t readOutcome(int32_t& outcome) {
-  profile_dialog::Result result{};
-  RETURN_IF_FAILED(profile_dialog::getResult(&result));
-  outcome = result.result;
-  return kOk;
-}
-
-constexpr DialogLibrary kProfileDialog = {profile_dialog::initialize, profile_dialog::getStatus,
-                                          readOutcome, profile_dialog::terminate};
+constexpr DialogLibrary kProfileDialog = {
+    profile_dialog::initialize, profile_dialog::getStatus,
+    readOutcomeWith<profile_dialog::Result, profile_dialog::getResult>, profile_dialog::terminate};
 
 }  // namespace
 

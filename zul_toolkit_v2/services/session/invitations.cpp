@@ -31,16 +31,10 @@ void writeInvitation(MultipartWriter& parts, const SessionSendInvitationRequest&
 
 // --- The dialog ---
 
-int32_t readOutcome(int32_t& outcome) {
-  invitation_dialog::Result result{};
-  RETURN_IF_FAILED(invitation_dialog::getResult(&result));
-  outcome = result.result;
-  return kOk;
-}
-
-constexpr DialogLibrary kInvitationDialog = {invitation_dialog::initialize,
-                                             invitation_dialog::getStatus, readOutcome,
-                                             invitation_dialog::terminate};
+constexpr DialogLibrary kInvitationDialog = {
+    invitation_dialog::initialize, invitation_dialog::getStatus,
+    readOutcomeWith<invitation_dialog::Result, invitation_dialog::getResult>,
+    invitation_dialog::terminate};
 
 int32_t showPage(invitation_dialog::Mode mode, const void* data, RequestMessage& message) {
   invitation_dialog::Parameter parameter{};

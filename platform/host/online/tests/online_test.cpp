@@ -118,6 +118,27 @@ TEST_F(OnlineTest, TheClockKnowsTheCalendar) {
   EXPECT_EQ(seconds, 1'709'210'096);
 }
 
+TEST_F(OnlineTest, TheClockReadsWellFormedDatesOnly) {
+  const std::pair<const char*, rtc::Tick> kCases[] = {
+      {"2024-02-29T12:34:56Z", 1'709'210'096'000'000},
+      {"2024-02-29t21:34:56.5+09:00", 1'709'210'096'500'000},
+      {"2024-02-29T11:04:56.123456789-01:30", 1'709'210'096'123'456},
+      {"2023-02-29T12:34:56Z", 0},
+      {"2024-02-29T24:00:00Z", 0},
+      {"2024-02-29T12:34:56", 0},
+      {"2024-02-29T12:34:56.Z", 0},
+      {"2024-02-29T12:34:56Z and more", 0},
+      {"2024-2-29T12:34:56Z", 0},
+      {"1969-12-31T23:59:59Z", 0},
+      {"", 0},
+  };
+  for (const auto& [text, expected] : kCases) {
+    rtc::Tick tick = 1;
+    EXPECT_EQ(rtc::parseRfc3339(text, &tick), expected != 0 ? 0 : rtc::kErrorInvalidArgument);
+    EXPECT_EQ(tick, expected) << text;
+  }
+}
+
 TEST_F(OnlineTest, ADialogOpensOnlyWithARecordStampedInPlace) {
   profile_dialog::Parameter parameter{};
   common_dialog::stamp(parameter.header);

@@ -1,5 +1,5 @@
-// The online-services manager (libQevZulManager): local users' accounts, their sign-in state and
-// in-game messages.
+// The online-services manager (libQevZulManager): local users' accounts, their sign-in state,
+// what they have access to, and in-game messages.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,8 @@ inline constexpr int32_t kErrorInvalidId = 0x80a70002;
 inline constexpr int32_t kErrorUserNotFound = 0x80a70003;
 inline constexpr int32_t kErrorAlreadyRegistered = 0x80a70004;
 inline constexpr int32_t kErrorNotRegistered = 0x80a70005;
+inline constexpr int32_t kErrorAborted = 0x80a70006;
+inline constexpr int32_t kErrorNotSignedIn = 0x80a70007;
 
 // --- Accounts ---
 
@@ -37,6 +39,47 @@ QEV_EXPORT int32_t pumpToolkitCallbacks();
 
 // Runs the manager's other callbacks: those of in-game messages. A game may pump these itself.
 QEV_EXPORT int32_t pumpCallbacks();
+
+// Takes the same texts as web_api::parseZulId.
+QEV_EXPORT int32_t parseZulId(const char* text, online::PlayerId* playerId);
+
+// --- The title, and what a user has access to ---
+
+inline constexpr size_t kTitleSecretSize = 128;
+
+struct TitleSecret {
+  uint8_t bytes[kTitleSecretSize];
+};
+
+QEV_EXPORT int32_t setTitleIdForDevelopment(const char* titleId, const TitleSecret* secret);
+
+// Returns a positive handle. An abort, from any thread, ends its running or next check.
+QEV_EXPORT int32_t createRequest();
+QEV_EXPORT int32_t deleteRequest(int32_t handle);
+QEV_EXPORT int32_t abortRequest(int32_t handle);
+
+// 0 when the user may use the online services.
+QEV_EXPORT int32_t checkAvailability(int32_t handle, int32_t userId);
+
+inline constexpr uint64_t kPremiumFeatures = 1;
+
+struct PremiumParameter {
+  uint64_t size;  // of the record
+  int32_t userId;
+  uint32_t padding;
+  uint64_t features;  // kPremiumFeatures
+  uint8_t reserved[32];
+};
+static_assert(sizeof(PremiumParameter) == 56);
+
+struct PremiumResult {
+  bool hasAccess;
+  uint8_t reserved[32];
+};
+static_assert(sizeof(PremiumResult) == 33);
+
+QEV_EXPORT int32_t checkPremiumAccess(int32_t handle, const PremiumParameter* parameter,
+                                      PremiumResult* result);
 
 // --- In-game messages ---
 

@@ -15,6 +15,13 @@ struct OnlineId {
 };
 static_assert(sizeof(OnlineId) == 20);
 
+// What the "zulId" text of a reply stands for.
+struct PlayerId {
+  OnlineId onlineId;
+  uint8_t reserved[16];
+};
+static_assert(sizeof(PlayerId) == 36);
+
 // The kind of device on which an account is signed in. A peer may send other values.
 enum class Device : uint32_t { kNone = 0, kLum3 = 1, kLumPad = 2, kLum4 = 3 };
 

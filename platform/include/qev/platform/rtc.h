@@ -25,6 +25,10 @@ struct DateTime {
 QEV_EXPORT int32_t getCurrentTick(Tick* tick);
 QEV_EXPORT int32_t tickToDateTime(Tick tick, DateTime* dateTime);
 
+// Reads an RFC 3339 text such as 2020-01-31T23:59:59.5+09:00. One that is malformed or from before
+// 1970 is an error, and gives 0.
+QEV_EXPORT int32_t parseRfc3339(const char* text, Tick* tick);
+
 // Seconds since the start of 1970.
 QEV_EXPORT int32_t dateTimeToSeconds(const DateTime* dateTime, int64_t* seconds);
 

@@ -9,6 +9,9 @@
 
 namespace qev::toolkit::zul {
 
+// The sign-in dialog was not opened, because the request's user is signed in already.
+inline constexpr int32_t kDialogUserAlreadySignedIn = 3;
+
 // The profile dialog was not opened, because the request's user is not signed in.
 inline constexpr int32_t kDialogUserNotSignedIn = 4;
 

@@ -1,12 +1,15 @@
 // Everything that steers the online stand-ins.
 #pragma once
 
+#include "qev/host/accounts.h"
 #include "qev/host/dialog.h"
 #include "qev/host/invitation_dialog.h"
 #include "qev/host/network.h"
+#include "qev/host/store.h"
 #include "qev/host/users.h"
 #include "qev/host/wall_clock.h"
 #include "qev/host/web_server.h"
+#include "qev/host/word_filter.h"
 #include "qev/platform/export.h"
 
 namespace qev::host {
