@@ -4,7 +4,7 @@
 namespace qev::toolkit::zul::fuzz {
 namespace {
 
-constexpr auto giveLabel = [](auto& request) { request.entitlementLabel = {"GEMS"}; };
+constexpr auto giveLabel = [](auto& request) { request.entitlementLabel.text[0] = 'G'; };
 
 [[maybe_unused]] const bool added[] = {
     addRequest(commerceGetCategories),
