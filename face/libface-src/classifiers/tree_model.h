@@ -83,6 +83,11 @@ class TreeTables {
   // Whether the node has its elements and samples only the first `windowBytes` bytes.
   bool canEvaluate(int32_t index, uint64_t windowBytes) const;
 
+  // For formats without child arrays: whether there is a root that can be evaluated on its own.
+  bool isSoundAsRootAlone(uint64_t windowBytes) const {
+    return hasRecord(0) && records_[0].childArraySize() == 0 && canEvaluate(0, windowBytes);
+  }
+
  private:
   const PixDifClassifier& node(int32_t index) const;
 

@@ -1,8 +1,6 @@
 #include "frame/arguments.h"
 
-#include <array>
 #include <optional>
-#include <span>
 
 #include "frame/engine_result.h"
 #include "frame/numeric.h"
@@ -42,8 +40,12 @@ int32_t readMainPoints(const FacePartPoint* points, int32_t pointCount, MainPoin
   if (pointCount != kMainPointCount) {
     return FACE_ERROR_INVALID_POINTS;
   }
-  std::array<std::optional<Point>, kMainPointCount> byType;
-  for (const FacePartPoint& point : std::span(points, kMainPointCount)) {
+  return pickMainPoints(std::span(points, kMainPointCount), out);
+}
+
+int32_t pickMainPoints(std::span<const FacePartPoint> points, MainPoints* out) {
+  MainPointSlots byType;
+  for (const FacePartPoint& point : points) {
     if (point.type == kPartNone) {
       continue;
     }
@@ -54,11 +56,11 @@ int32_t readMainPoints(const FacePartPoint* points, int32_t pointCount, MainPoin
       byType[point.type - kPartRightEye] = Point{point.x, point.y};
     }
   }
-  const auto& [rightEye, leftEye, nose, mouth] = byType;
-  if (!rightEye || !leftEye || !nose || !mouth) {
+  const std::optional<MainPoints> found = MainPoints::from(byType);
+  if (!found) {
     return FACE_ERROR_INVALID_POINTS;
   }
-  *out = {*rightEye, *leftEye, *nose, *mouth};
+  *out = *found;
   return kSuccess;
 }
 

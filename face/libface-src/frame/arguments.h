@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "frame/face_info.h"
 #include "image/plane.h"
@@ -23,5 +24,8 @@ bool isFaceSizeInRange(const FaceRecord& face);
 // Sorts the caller's points by type into `out`, still in fractions of the face box. Returns 0,
 // FACE_ERROR_INVALID_POINTS or FACE_ERROR_OUT_OF_RANGE.
 int32_t readMainPoints(const FacePartPoint* points, int32_t pointCount, MainPoints* out);
+
+// The same for any number of points, of which the last of each type counts.
+int32_t pickMainPoints(std::span<const FacePartPoint> points, MainPoints* out);
 
 }  // namespace qev::face

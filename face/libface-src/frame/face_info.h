@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "frame/geometry.h"
 #include "frame/pose_angles.h"
@@ -8,12 +10,23 @@
 
 namespace qev::face {
 
+// In the order of the members below, while they are being collected.
+using MainPointSlots = std::array<std::optional<Point>, 4>;
+
 // The centres of the four main parts.
 struct MainPoints {
   Point rightEye;
   Point leftEye;
   Point nose;
   Point mouth;
+
+  // Empty if one is missing.
+  static std::optional<MainPoints> from(const MainPointSlots& slots) {
+    if (!slots[0] || !slots[1] || !slots[2] || !slots[3]) {
+      return std::nullopt;
+    }
+    return MainPoints{*slots[0], *slots[1], *slots[2], *slots[3]};
+  }
 
   template <typename Map>
   MainPoints mapped(Map map) const {

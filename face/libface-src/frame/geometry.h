@@ -15,6 +15,9 @@ constexpr Point operator*(float factor, Point point) {
   return {factor * point.x, factor * point.y};
 }
 
+inline float lengthOf(float x, float y) { return std::sqrt(x * x + y * y); }
+inline float distance(Point a, Point b) { return lengthOf(a.x - b.x, a.y - b.y); }
+
 // About the origin. A positive angle turns the x axis toward the y axis: clockwise on the screen.
 struct Rotation {
   explicit Rotation(float radians) : angle(radians), sin(std::sin(angle)), cos(std::cos(angle)) {}
@@ -36,6 +39,8 @@ struct Rect {
   float y;
   float width;
   float height;
+
+  Point centre() const { return {x + width / 2, y + height / 2}; }
 };
 
 }  // namespace qev::face

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 namespace qev::face {
@@ -41,5 +42,11 @@ using StoredF32 = Unaligned<float>;
 template <typename T>
 using Link = Unaligned<const T*>;
 static_assert(sizeof(Link<uint8_t>) == 8);
+
+// A linked table. A count of 0 or less means none.
+template <typename T>
+std::span<const T> tableOf(const Link<T>& first, int32_t count) {
+  return {first.get(), count > 0 ? static_cast<size_t>(count) : 0};
+}
 
 }  // namespace qev::face

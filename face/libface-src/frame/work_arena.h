@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,6 +10,11 @@
 namespace qev::face {
 
 inline constexpr uint64_t kMaxWorkSize = 0x7fffffff;
+
+// For work sizes. It stops just above kMaxWorkSize, so that no sum of multiples can wrap.
+constexpr uint64_t pixelCount(int32_t width, int32_t height) {
+  return std::min(static_cast<uint64_t>(int64_t{width} * height), kMaxWorkSize + 1);
+}
 
 // A stack of blocks in the caller's work memory. Blocks are not aligned. An engine calls `check`
 // once, with the figure that its work-size query reports, and then allocates unchecked.

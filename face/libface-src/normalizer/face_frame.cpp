@@ -21,8 +21,6 @@ struct FitWeights {
   float operator()(float ofNose, float ofMouth) const { return nose * ofNose + mouth * ofMouth; }
 };
 
-float lengthOf(float x, float y) { return std::sqrt(x * x + y * y); }
-
 Point midpoint(Point a, Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
 // Keeps the eyes at least a pixel apart horizontally, so that the line has a slope.

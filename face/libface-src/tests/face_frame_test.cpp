@@ -9,10 +9,6 @@
 namespace qev::face::test {
 namespace {
 
-// The head for which the weights of the 3-D fit are exact.
-constexpr HeadTemplate kHeadOf3DFit = {
-    {{-30.4997f, 0, 0}, {30.4997f, 0, 0}, {0, 30.736f, -27.103f}, {0, 63.468f, -9.596f}}};
-
 void expectNear(Point actual, Point expected) {
   EXPECT_NEAR(actual.x, expected.x, 0.01f);
   EXPECT_NEAR(actual.y, expected.y, 0.01f);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/pose_bounds.h"
+
 namespace qev::face::test {
 
 using Blob = std::vector<uint8_t>;
@@ -29,6 +31,7 @@ class BlobWriter {
   BlobWriter& i32(int32_t value) { return put(value); }
   BlobWriter& i64(int64_t value) { return put(value); }
   BlobWriter& f32(float value) { return put(value); }
+  BlobWriter& bounds(const PoseBounds& value) { return put(value); }
 
   // Each element in its own type.
   template <typename Range>
@@ -60,6 +63,8 @@ class BlobWriter {
 
   Blob bytes_;
 };
+
+int32_t countOf(const auto& values) { return static_cast<int32_t>(values.size()); }
 
 int32_t readI32(const uint8_t* blob, size_t offset);
 void writeI32(Blob& blob, size_t offset, int32_t value);

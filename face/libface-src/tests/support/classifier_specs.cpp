@@ -57,8 +57,6 @@ void writeElement(BlobWriter& out, int32_t code, const ElementSpec& element) {
   }
 }
 
-int32_t countOf(const auto& values) { return static_cast<int32_t>(values.size()); }
-
 void writeNode(BlobWriter& out, const NodeSpec& node) {
   out.pointerField().i32(node.code).i32(node.storedCount.value_or(countOf(node.elements)));
   out.i32(node.bias).unread(4).i64(node.partnerDistance);

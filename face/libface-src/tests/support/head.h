@@ -20,6 +20,10 @@ using HeadTemplate = std::array<HeadPoint, 4>;
 inline constexpr HeadTemplate kReferenceHead = {
     {{-30.5f, 0, 0}, {30.5f, 0, 0}, {0, 34, -38}, {0, 68, -13}}};
 
+// The head for which the weights of the 3-D fit are exact.
+inline constexpr HeadTemplate kHeadOf3DFit = {
+    {{-30.4997f, 0, 0}, {30.4997f, 0, 0}, {0, 30.736f, -27.103f}, {0, 63.468f, -9.596f}}};
+
 // Right-handed turns, first about the x axis, then about y, then about z.
 struct HeadView {
   float aboutZ = 0;

@@ -14,6 +14,20 @@
 // initialisation, holds nothing of use afterwards, and may serve any later call. Each operation
 // has a query for its size, which returns 0 for invalid arguments. The library allocates nothing.
 //
+// An analysis (attributes, age or a feature) takes a face and its four main points. It checks, in
+// this order, and writes nothing if it fails:
+//   FACE_ERROR_INVALID_ARGUMENT  the image, or a null face or points
+//   FACE_ERROR_INVALID_POINTS    `pointCount` is not 4
+//   FACE_ERROR_INVALID_ARGUMENT  the outputs
+//   FACE_ERROR_INVALID_MODEL     the model
+//   FACE_ERROR_WORK_MEMORY       the work memory
+//   FACE_ERROR_OUT_OF_RANGE      the size of the face, or a point
+//   FACE_ERROR_INVALID_POINTS    a type is missing
+// It then aligns the face as its model says, and fails with FACE_ERROR_OUT_OF_RANGE if the model
+// does not cover the pose, or FACE_ERROR_INVALID_MODEL if it names no known alignment. Alignments 5
+// and 6 turn the face frontal with built-in depth maps. These are synthetic, so a model that was
+// trained with other maps scores differently.
+//
 // Threads: the library has no state. Calls may overlap if each has its own work memory, except
 // that the first use of a model must not overlap another use of that model.
 #pragma once
