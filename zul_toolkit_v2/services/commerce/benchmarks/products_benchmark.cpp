@@ -40,7 +40,7 @@ void withStore(size_t numProducts, Measure measure) {
   host::addRoute(web_api::Method::kGet, "/", host::WebReply{.body = reply});
 
   InitParams params;
-  params.memoryPools.jsonPoolSize = 32 * MemoryPools::kMiB;  // the default holds some 500 products
+  params.memoryPools.jsonPoolSize = 32 * MemoryPools::kMiB;  // 1,024 products exceed the default
   params.callbackInfo.callback = [](const CallbackEvent*) {};
   params.allocator = {std::malloc, std::free};
   params.requestDefaults = {.userId = kUser, .async = false};
@@ -50,29 +50,37 @@ void withStore(size_t numProducts, Measure measure) {
   host::resetOnline();
 }
 
+// The pools are freshly mapped, so the first run mostly measures the system's page faults.
+template <class Run>
+void timeWarmedUp(benchmark::State& state, Run run) {
+  bool succeeded = run();
+  for (auto _ : state) {
+    succeeded &= run();
+  }
+  if (!succeeded) {
+    state.SkipWithError("the reply was not read");
+  }
+}
+
 template <size_t kNumProducts>
 void readProducts(benchmark::State& state) {
   withStore(kNumProducts, [&](const std::string&) {
     const CommerceGetProductsRequest request;
     Response<CommerceProducts> response;
-    for (auto _ : state) {
-      if (commerceGetProducts(request, &response) < 0 ||
-          response.get()->products.size() != kNumProducts) {
-        state.SkipWithError("the read failed");
-      }
-    }
+    timeWarmedUp(state, [&] {
+      return commerceGetProducts(request, &response) == kOk &&
+             response.get()->products.size() == kNumProducts;
+    });
   });
 }
 
 template <size_t kNumProducts>
 void parseReply(benchmark::State& state) {
   withStore(kNumProducts, [&](const std::string& text) {
-    for (auto _ : state) {
+    timeWarmedUp(state, [&] {
       Json::Value reply;
-      if (JsonAllocator::parse(text, &reply) < 0) {
-        state.SkipWithError("the reply did not parse");
-      }
-    }
+      return JsonAllocator::parse(text, &reply) == kOk;
+    });
   });
 }
 
