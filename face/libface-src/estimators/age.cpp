@@ -64,6 +64,7 @@ int32_t faceEstimateAge(const uint8_t* pixels, int32_t width, int32_t height, in
   AgeLabel label = {};
   const EngineResult result = estimator.estimate(located, &label);
   if (result == EngineResult::kOk) {
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): `begin` has refused a null output.
     ageRange[0] = label.upper;
     ageRange[1] = label.lower;
   }
