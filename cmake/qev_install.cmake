@@ -20,6 +20,7 @@ function(_qev_install target name)
 endfunction()
 
 _qev_install(QevZulToolkit2 Toolkit zul_toolkit_v2/include)
+_qev_install(QevS3DConversion Stereo s3d_conversion/include)
 _qev_install(QevJobManager Jobs job/job_manager/include)
 _qev_install(QevFace Face face/libface-src/include)
 _qev_install(QevHandTracker Hand hand/include)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -46,7 +47,7 @@ uint8_t toByte(uint16_t half) {
     return 0;
   }
   const float value = std::bit_cast<float>(uint32_t{half} << kAddedFractionBits) * kBiasDifference;
-  return static_cast<uint8_t>(std::min(value, 1.0f) * 255.0f + 0.5f);
+  return static_cast<uint8_t>(std::lround(std::min(value, 1.0f) * 255.0f));
 }
 
 }  // namespace
