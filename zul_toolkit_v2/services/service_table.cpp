@@ -14,6 +14,8 @@
 #include "services/session/session_service.h"
 
 // Events and tournaments
+#include "services/events_client/events_client_service.h"
+#include "services/tournament/tournament_service.h"
 
 // Matching
 
@@ -46,6 +48,8 @@ constexpr ServiceTraits kServices[] = {
     serviceRow<SessionService>(),
 
     // Events and tournaments
+    serviceRow<EventsClientService>(),
+    serviceRow<TournamentService>(),
 
     // Matching
 

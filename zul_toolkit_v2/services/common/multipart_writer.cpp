@@ -8,7 +8,9 @@ namespace {
 // Covers a part's delimiter line and headers, and its share of the closing delimiter.
 constexpr size_t kFramingPerPart = 256;
 
-bool holdsDelimiter(std::string_view content) {
+}  // namespace
+
+bool holdsMultipartDelimiter(std::string_view content) {
   for (size_t at = content.find(kMultipartBoundary); at != std::string_view::npos;
        at = content.find(kMultipartBoundary, at + 1)) {
     if (content.substr(0, at).ends_with("--")) {
@@ -17,8 +19,6 @@ bool holdsDelimiter(std::string_view content) {
   }
   return false;
 }
-
-}  // namespace
 
 // A sum that wraps only reserves too little; the absurd part then fails when it is added.
 void MultipartWriter::reserveFor(std::initializer_list<size_t> contentSizes) {
@@ -76,7 +76,7 @@ void MultipartWriter::endPart(std::string_view content) {
   addEmptyLine();
   // Searched only once it is known to fit, so that an absurd size fails before anything is read.
   if (body_.result() == kOk) {
-    body_.failIf(require(!holdsDelimiter(content)));
+    body_.failIf(require(!holdsMultipartDelimiter(content)));
   }
 }
 

@@ -8,6 +8,9 @@
 
 namespace qev::toolkit::zul {
 
+// Whether a MultipartWriter would refuse this content.
+bool holdsMultipartDelimiter(std::string_view content);
+
 // Builds a multipart body around kMultipartBoundary. Each part is its delimiter line, its headers,
 // an empty line, its content and a line break. Content that holds the delimiter could forge further
 // parts, and fails the body with INCORRECT_ARGUMENTS.

@@ -48,6 +48,9 @@ void readIdentity(UserIdentity& user, const Json::Value& object);
 // Decodes a base64 text, keeps the bytes that fit the field and stores their number in `size`.
 int32_t readBase64(std::span<uint8_t> field, uint64_t& size, const Json::Value& value);
 
+// The same for all of the bytes, however many.
+int32_t readOwnedBase64(OwnedArray<uint8_t>& field, const Json::Value& value);
+
 // Hands out an array's elements in order, and null values once they have run out. Arrays are linked
 // lists, so indexing one in a loop would take quadratic time.
 class ElementCursor {

@@ -49,6 +49,18 @@ class WebCall {
     return resultOf(read, reply);
   }
 
+  // The same for `fill(payload, reply)`, whose failure leaves the payload reset.
+  template <class T, class Fill>
+  int32_t sendAndFill(RequestMessage& message, T& payload, Fill fill) {
+    return sendAndRead(message, [&](const Json::Value& reply) {
+      const int32_t result = fill(payload, reply);
+      if (result < 0) {
+        payload.reset();
+      }
+      return result;
+    });
+  }
+
   // After a successful send; the bytes last until the toolkit's next exchange.
   std::string_view replyBytes() const { return {result_.body, result_.size}; }
   const char* cacheMaxAge() const { return result_.cacheMaxAge; }
