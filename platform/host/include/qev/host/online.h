@@ -5,6 +5,7 @@
 #include "qev/host/dialog.h"
 #include "qev/host/invitation_dialog.h"
 #include "qev/host/network.h"
+#include "qev/host/room_server.h"
 #include "qev/host/store.h"
 #include "qev/host/users.h"
 #include "qev/host/wall_clock.h"
