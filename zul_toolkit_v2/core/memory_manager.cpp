@@ -4,6 +4,7 @@
 #include "core/result.h"
 #include "qev/platform/http.h"
 #include "qev/platform/kernel.h"
+#include "qev/platform/matching.h"
 #include "qev/platform/net.h"
 #include "qev/platform/online_manager.h"
 #include "qev/platform/ssl.h"
@@ -32,6 +33,11 @@ bool areValid(const MemoryPools& pools, const NotificationOptions& options) {
                              (pools.inGameMessagePoolSize != 0 || !options.inGameMessages);
   return isPoolSize(pools.libraryPoolSize) && isPoolSize(pools.jsonPoolSize) && networkValid &&
          matchingValid && messagesValid;
+}
+
+// The matching library's module can be loaded while the library has no pools.
+int32_t unlessNotInitialized(int32_t result) {
+  return result == matching::kErrorNotInitialized ? kOk : result;
 }
 
 }  // namespace
@@ -165,6 +171,11 @@ int32_t MemoryManager::getMemoryPoolStats(MemoryPoolStats* stats) const {
   RETURN_IF_FAILED(net::getPoolStats(state_.netPoolId, &stats->net));
   RETURN_IF_FAILED(state_.library.getStats(&stats->library));
   RETURN_IF_FAILED(state_.json.getStats(&stats->json));
+  if (sysmodule::isModuleLoaded(matching::kModuleId)) {
+    RETURN_IF_FAILED(unlessNotInitialized(matching::getPoolStats(&stats->matching)));
+    RETURN_IF_FAILED(
+        unlessNotInitialized(matching::getSecondaryPoolStats(&stats->matchingSecondary)));
+  }
   if (const int32_t instanceId = NotificationManager::getInstance().getInGameMessageInstanceId()) {
     RETURN_IF_FAILED(online_manager::getInGameMessagePoolStats(instanceId, &stats->inGameMessages));
   }

@@ -18,6 +18,7 @@
 #include "services/tournament/tournament_service.h"
 
 // Matching
+#include "services/matching/matching_service.h"
 
 // Account, commerce and utilities
 #include "services/auth/auth_service.h"
@@ -52,6 +53,7 @@ constexpr ServiceTraits kServices[] = {
     serviceRow<TournamentService>(),
 
     // Matching
+    serviceRow<MatchingService>(),
 
     // Account, commerce and utilities
     serviceRow<AuthService>(),
