@@ -273,7 +273,7 @@ struct MatchingSetRoomInfoRequest : Request<RequestType::kMatchingSetRoomInfo> {
   struct SessionInfo {
     TriState sessionPublic = TriState::kUnchanged;
     TriState sessionJoinable = TriState::kUnchanged;
-    SessionChangeableData changeableData;
+    SessionChangeableData changeableData{};
     SessionStatus sessionStatus = {};
     const LocalizedSessionInfo* localizedSessionInfos = nullptr;
     uint64_t numLocalizedSessionInfos = 0;  // at most kMaxLocalizedSessionInfo
