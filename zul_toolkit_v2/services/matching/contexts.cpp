@@ -92,7 +92,13 @@ int32_t MatchingService::openContext(Slot& slot, int32_t userId, uint32_t servic
   slot.contextId = contextId;
 
   bool startAccepted = false;
-  ScopeGuard undo([&] { startAccepted ? closeContext(slot) : releaseContext(slot); });
+  ScopeGuard undo([&] {
+    if (startAccepted) {
+      closeContext(slot);
+    } else {
+      releaseContext(slot);
+    }
+  });
   if (!contextCallbackRegistered_) {
     RETURN_IF_FAILED(matching::registerContextCallback(onContextEvent, this));
     contextCallbackRegistered_ = true;

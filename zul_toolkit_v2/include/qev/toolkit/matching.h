@@ -105,10 +105,9 @@ struct MatchingCreateRoomRequest : Request<RequestType::kMatchingCreateRoom> {
 // The checks of the entry function.
 QEV_EXPORT int32_t matchingValidateCreateRoomRequest(const MatchingCreateRoomRequest& request);
 
-// Gives 0 with a session and kRoomHasNoSession without. MATCHING_USER_IS_ALREADY_IN_A_ROOM while
-// any local user is in a room, which leaves the response's payload as it was. After an error the
-// user is in the room only if the payload has a `roomId`: the room stands, but binding a session
-// failed.
+// Gives 0 with a session and kRoomHasNoSession without. MATCHING_USER_IS_ALREADY_IN_A_ROOM, while
+// any local user is in one, and a bad attribute leave the payload as it was. After a later error it
+// is empty, unless the room stands and only binding the session failed.
 QEV_EXPORT int32_t matchingCreateRoom(const MatchingCreateRoomRequest& request,
                                       Response<MatchingRoom>* response);
 
