@@ -87,16 +87,20 @@ int32_t ToolkitTest::terminateService(ServiceType type) {
   return coreTerminateService(request, &response);
 }
 
-// The messaging service has no state, so terminating it is a request without effect. Each of these
-// lets one urgent entry pass, which frees its record; when the pool stays as it is, none is left.
+// The messaging service has no state, so terminating it is a request without effect. Between two of
+// these one urgent entry passes and frees its record; when the pool stays as it is, none is left.
 void ToolkitTest::settle() {
-  uint64_t bytes = 0;
-  uint64_t previousBytes = 0;
-  do {
+  const auto doNothing = [] {
     while (terminateService(ServiceType::kMessaging) ==
            QEV_TOOLKIT_ZUL_V2_ERROR_TOO_MANY_REQUESTS) {
       std::this_thread::yield();
     }
+  };
+  uint64_t bytes = 0;
+  uint64_t previousBytes = 0;
+  do {
+    doNothing();
+    doNothing();
     previousBytes = std::exchange(bytes, poolStats().library.currentInUseSize);
   } while (bytes != previousBytes);
 }

@@ -65,7 +65,7 @@ int32_t run(int32_t (*entry)(const R&, Response<T>*), const R& request) {
   return entry(request, &response);
 }
 
-// Each request lets one waiting notification through, which frees its record.
+// Between two requests one waiting notification passes, which frees its record.
 auto settledUsage() {
   Core::TerminateServiceRequest nothing;
   nothing.targetServiceType = ServiceType::kSession;
@@ -73,6 +73,7 @@ auto settledUsage() {
   uint64_t previous = 0;
   do {
     previous = stats.library.currentInUseSize;
+    run(coreTerminateService, nothing);
     run(coreTerminateService, nothing);
     Core::getMemoryPoolStats(&stats);
   } while (stats.library.currentInUseSize != previous);
