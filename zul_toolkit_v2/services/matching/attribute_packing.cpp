@@ -12,6 +12,11 @@ namespace {
 
 using Definition = MatchingAttributeDefinition;
 
+constexpr int32_t kInternalFull =
+    QEV_TOOLKIT_ZUL_V2_ERROR_MATCHING_SUM_OF_INTERNAL_ROOM_ATTRIBUTES_SIZES_IS_MORE_THAN_512;
+constexpr int32_t kExternalFull =
+    QEV_TOOLKIT_ZUL_V2_ERROR_MATCHING_SUM_OF_EXTERNAL_ROOM_ATTRIBUTES_SIZES_IS_MORE_THAN_512;
+
 int32_t checkTypeAndSize(const Definition& definition) {
   switch (definition.type) {
     case AttributeType::kInteger:
@@ -62,13 +67,9 @@ class ConfigurationBudget {
                              QEV_TOOLKIT_ZUL_V2_ERROR_MATCHING_INVALID_ATTRIBUTE_SCOPE));
     switch (definition.visibility) {
       case AttributeVisibility::kInternal:
-        return internal_.add(
-            definition,
-            QEV_TOOLKIT_ZUL_V2_ERROR_MATCHING_SUM_OF_INTERNAL_ROOM_ATTRIBUTES_SIZES_IS_MORE_THAN_512);
+        return internal_.add(definition, kInternalFull);
       case AttributeVisibility::kExternal:
-        return external_.add(
-            definition,
-            QEV_TOOLKIT_ZUL_V2_ERROR_MATCHING_SUM_OF_EXTERNAL_ROOM_ATTRIBUTES_SIZES_IS_MORE_THAN_512);
+        return external_.add(definition, kExternalFull);
       case AttributeVisibility::kSearch:
         return addToSearch(definition);
       default:

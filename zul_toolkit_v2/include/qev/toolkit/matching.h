@@ -79,12 +79,12 @@ struct MatchingCreateRoomRequest : Request<RequestType::kMatchingCreateRoom> {
   RoomVisibility visibility = RoomVisibility::kOpen;
   uint32_t reservedSlots = 0;  // with kReservedSlots, 1..maxMembers; needs a password
 
-  // A session is created and bound to the room exactly when there is an image.
+  // A session is created and bound to the room exactly when there is an image. The localized infos
+  // count up to the first with an empty status.
   SessionFixedData fixedData;  // at most kMaxFixedDataSize
   SessionChangeableData changeableData;
   SessionStatus sessionStatus = {};
-  LocalizedSessionInfo localizedSessionInfos[kMaxLocalizedSessionInfo] =
-      {};                                       // up to an empty status
+  LocalizedSessionInfo localizedSessionInfos[kMaxLocalizedSessionInfo] = {};
   SessionImage sessionImage;                    // a path or data, not both
   uint32_t index = 0;                           // at most kMaxSessionIndex
   uint32_t priority = kDefaultSessionPriority;  // at most kMaxSessionPriority
