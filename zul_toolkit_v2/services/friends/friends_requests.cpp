@@ -105,8 +105,13 @@ int32_t FriendsService::readCachedList(Source source, OwnedArray<typename Source
     return cache.copyTo(list);
   }
   RETURN_IF_FAILED(read.run(request.limit, request.offset, message));
-  if (request.limit == 0) {
-    read.isWhole() ? cache.refresh(list) : cache.discard();
+  if (request.limit != 0) {
+    return kOk;
+  }
+  if (read.isWhole()) {
+    cache.refresh(list);
+  } else {
+    cache.discard();
   }
   return kOk;
 }
