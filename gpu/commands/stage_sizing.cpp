@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <span>
 
-#include "qev/gpu/bit_field.h"
 #include "qev/gpu/configuration.h"
+#include "qev/gpu/pipeline_stage_headers.h"
 #include "qev/gpu/stage_registers.h"
 
 namespace qev::gpu {
@@ -49,17 +48,17 @@ void adjustHsPatchCounts(uint32_t* totalPatchesOut, uint32_t* patchesPerGroupInO
 
 bool computeSubgroupLdsSize(uint32_t* ldsGranulesOut, uint32_t* countOut, const uint32_t*,
                             const uint32_t* stageHeader, uint32_t budgetBytes) {
-  using MaxOutputVertices = RegisterField<0, 11>;
-  using LastInputVertex = RegisterField<11, 5>;
-  using InputVertexDwords = RegisterField<16, 8>;
+  using LastInputVertex = GsStageHeader::LastInputVertex;
   constexpr uint32_t kGranuleBytes = 512;
-  const std::span<const uint32_t, 4> streamVertexDwords(stageHeader + 9, 4);
-  const uint32_t shape = stageHeader[13];
+  GsStageHeader gs;
+  std::memcpy(&gs, stageHeader, sizeof(gs));
+  const uint32_t shape = gs.shape;
 
   const uint64_t outputDwords =
-      MaxOutputVertices::get(shape) *
-      std::accumulate(streamVertexDwords.begin(), streamVertexDwords.end(), uint64_t{0});
-  const uint64_t inputDwords = InputVertexDwords::get(shape) * (LastInputVertex::get(shape) + 1);
+      GsStageHeader::MaxOutputVertices::get(shape) *
+      std::accumulate(gs.streamVertexDwords.begin(), gs.streamVertexDwords.end(), uint64_t{0});
+  const uint64_t inputDwords =
+      GsStageHeader::InputVertexDwords::get(shape) * (LastInputVertex::get(shape) + 1);
   const uint64_t bytesEach = 4 * (outputDwords + inputDwords);
 
   // With 32 input vertices, 64 primitives would overflow the subgroup's 11-bit vertex count.
