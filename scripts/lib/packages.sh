@@ -1,9 +1,9 @@
 # The Debian packages that each job needs, and their installation. Sourced by the scripts.
 
 BUILD_PACKAGES=(g++ binutils cmake ninja-build ccache libgtest-dev libgmock-dev libcurl4-openssl-dev
-  nlohmann-json3-dev)
+  libjsoncpp-dev)
 TEST_PACKAGES=(python3 openssl llvm-14)
-BENCH_PACKAGES=(libbenchmark-dev libtbb-dev)
+BENCH_PACKAGES=(libbenchmark-dev libtbb-dev nlohmann-json3-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
 LINT_PACKAGES=(git g++ clang clang-format)
 TIDY_PACKAGES=(clang-tidy python3)

@@ -1,10 +1,11 @@
 #include "testing/session_responder.h"
 
+#include <json/json.h>
+
 #include <algorithm>
+#include <initializer_list>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <sstream>
-#include <string_view>
 #include <utility>
 
 #include "qev/host/web_server.h"
@@ -28,7 +29,6 @@ struct SessionResponder::State {
 
 namespace {
 
-using nlohmann::json;
 using web_api::Method;
 using Invitation = SessionResponder::Invitation;
 using Member = SessionResponder::Member;
@@ -65,36 +65,92 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 // --- Between records and JSON ---
 
-json describe(const host::Account& account) {
-  return {{"accountId", std::to_string(account.accountId)},
-          {"onlineId", account.onlineId},
-          {"platform", account.platform == online::Device::kLumPad ? "LUMPAD" : "LUM4"}};
+using Members = std::initializer_list<std::pair<const char*, Json::Value>>;
+
+Json::Value with(Json::Value object, Members members) {
+  for (const auto& [key, value] : members) {
+    object[key] = value;
+  }
+  return object;
 }
 
-json summarize(const std::string& id, const Session& session) {
-  return {{"sessionId", id},
-          {"sessionName", session.name},
-          {"sessionCreateTimestamp", session.createTimestamp},
-          {"availablePlatforms", session.platforms},
-          {"memberCount", session.members.size()},
-          {"sessionLockFlag", session.isLocked}};
+Json::Value objectOf(Members members) { return with(Json::objectValue, members); }
+
+std::string textOf(const Json::Value& value) {
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  return Json::writeString(writer, value);
 }
 
-void readTranslations(std::map<std::string, std::string>& texts, const json& changes,
-                      const char* listKey, const char* textKey) {
-  for (const json& entry : changes.value(listKey, json::array())) {
-    texts[entry.at("zulLanguage")] = entry.at(textKey);
+Json::Value parse(const std::string& text) {
+  Json::CharReaderBuilder reader;
+  Json::CharReaderBuilder::strictMode(&reader.settings_);
+  std::istringstream stream(text);
+  Json::Value value;
+  std::string errors;
+  require(Json::parseFromStream(reader, stream, &value, &errors), kBadRequest, "Not JSON");
+  return value;
+}
+
+// The member, which must be there and of type T.
+template <typename T>
+T memberOf(const Json::Value& object, const char* key) {
+  require(object[key].is<T>(), kBadRequest, key);
+  return object[key].as<T>();
+}
+
+template <typename T>
+std::vector<T> listOf(const Json::Value& object, const char* key) {
+  require(object[key].isArray(), kBadRequest, key);
+  std::vector<T> list;
+  for (const Json::Value& entry : object[key]) {
+    require(entry.is<T>(), kBadRequest, key);
+    list.push_back(entry.as<T>());
+  }
+  return list;
+}
+
+template <typename T>
+void readIfPresent(T& field, const Json::Value& object, const char* key) {
+  if (object.isMember(key)) {
+    field = memberOf<T>(object, key);
   }
 }
 
-void applyChanges(Session& session, const json& changes) {
-  session.privacy = changes.value("sessionPrivacy", session.privacy);
-  session.maxUser = changes.value("sessionMaxUser", session.maxUser);
-  session.name = changes.value("sessionName", session.name);
-  session.status = changes.value("sessionStatus", session.status);
-  session.isLocked = changes.value("sessionLockFlag", session.isLocked);
-  readTranslations(session.localizedNames, changes, "localizedSessionNames", "sessionName");
-  readTranslations(session.localizedStatuses, changes, "localizedSessionStatus", "sessionStatus");
+Json::Value describe(const host::Account& account) {
+  return objectOf({{"accountId", std::to_string(account.accountId)},
+                   {"onlineId", account.onlineId},
+                   {"platform", account.platform == online::Device::kLumPad ? "LUMPAD" : "LUM4"}});
+}
+
+Json::Value summarize(const std::string& id, const Session& session) {
+  Json::Value summary = objectOf({{"sessionId", id},
+                                  {"sessionName", session.name},
+                                  {"sessionCreateTimestamp", session.createTimestamp},
+                                  {"availablePlatforms", Json::arrayValue},
+                                  {"memberCount", session.members.size()},
+                                  {"sessionLockFlag", session.isLocked}});
+  for (const std::string& platform : session.platforms) {
+    summary["availablePlatforms"].append(platform);
+  }
+  return summary;
+}
+
+void readTranslations(std::map<std::string, std::string>& texts, const Json::Value& list,
+                      const char* textKey) {
+  for (const Json::Value& entry : list) {
+    texts[memberOf<std::string>(entry, "zulLanguage")] = memberOf<std::string>(entry, textKey);
+  }
+}
+
+void applyChanges(Session& session, const Json::Value& changes) {
+  readIfPresent(session.privacy, changes, "sessionPrivacy");
+  readIfPresent(session.maxUser, changes, "sessionMaxUser");
+  readIfPresent(session.name, changes, "sessionName");
+  readIfPresent(session.status, changes, "sessionStatus");
+  readIfPresent(session.isLocked, changes, "sessionLockFlag");
+  readTranslations(session.localizedNames, changes["localizedSessionNames"], "sessionName");
+  readTranslations(session.localizedStatuses, changes["localizedSessionStatus"], "sessionStatus");
 }
 
 // One request being answered. Each operation returns the reply's body.
@@ -154,31 +210,32 @@ class Exchange {
 
   std::string create() {
     auto parts = splitMultipart(request_.contentType, request_.body);
-    const json description = json::parse(parts.at("session-request"));
-    Session created = {.type = description.at("sessionType"),
-                       .platforms = description.at("availablePlatforms"),
+    const Json::Value description = parse(parts.at("session-request"));
+    const Member creator = {caller_, memberOf<int32_t>(description, "index"),
+                            memberOf<int32_t>(description, "priority")};
+    Session created = {.type = memberOf<std::string>(description, "sessionType"),
+                       .platforms = listOf<std::string>(description, "availablePlatforms"),
                        .createTimestamp = kNowInMilliseconds,
                        .creator = caller_,
-                       .members = {{caller_, description.at("index"), description.at("priority")}},
+                       .members = {creator},
                        .image = parts.at("session-image"),
                        .data = parts["session-data"],
                        .changeableData = parts["changeable-session-data"]};
     applyChanges(created, description);
-    return json{{"sessionId", state_.add(std::move(created))}}.dump();
+    return textOf(objectOf({{"sessionId", state_.add(std::move(created))}}));
   }
 
   std::string getInfo() {
     const Session& found = session();
-    json info = summarize(id_, found);
-    info.update({{"sessionPrivacy", found.privacy},
-                 {"sessionType", found.type},
-                 {"sessionMaxUser", found.maxUser},
-                 {"sessionStatus", found.status},
-                 {"sessionCreator", describe(found.creator)}});
+    Json::Value info = with(summarize(id_, found), {{"sessionPrivacy", found.privacy},
+                                                    {"sessionType", found.type},
+                                                    {"sessionMaxUser", found.maxUser},
+                                                    {"sessionStatus", found.status},
+                                                    {"sessionCreator", describe(found.creator)}});
     for (const Member& member : found.members) {
-      info["members"].push_back(describe(member.account));
+      info["members"].append(describe(member.account));
     }
-    return info.dump();
+    return textOf(info);
   }
 
   std::string getData() { return session().data; }
@@ -206,7 +263,7 @@ class Exchange {
   }
 
   std::string putInfo() {
-    applyChanges(ownSession(), json::parse(request_.body));
+    applyChanges(ownSession(), parse(request_.body));
     return {};
   }
 
@@ -221,7 +278,7 @@ class Exchange {
   }
 
   std::string putPriority() {
-    ownMembership()->priority = json::parse(request_.body).at("priority");
+    ownMembership()->priority = memberOf<int32_t>(parse(request_.body), "priority");
     return {};
   }
 
@@ -229,34 +286,35 @@ class Exchange {
 
   std::string searchFriends() {
     int32_t toSkip = numberInQuery("offset");
-    json page = json::array();
+    Json::Value page = Json::arrayValue;
     for (const auto& [id, found] : state_.sessions) {
-      json entry = summarize(id, found);
+      Json::Value entry = summarize(id, found);
       for (const Member& member : found.members) {
         if (!isCaller(member)) {
-          entry["friends"].push_back(describe(member.account));
+          entry["friends"].append(describe(member.account));
         }
       }
-      const bool isListed = found.privacy == "public" && entry.contains("friends");
+      const bool isListed = found.privacy == "public" && entry.isMember("friends");
       if (isListed && toSkip-- <= 0 && std::ssize(page) < numberInQuery("limit")) {
-        page.push_back(entry);
+        page.append(entry);
       }
     }
-    return json{{"size", page.size()}, {"sessions", page}}.dump();
+    return textOf(objectOf({{"size", page.size()}, {"sessions", page}}));
   }
 
-  json sessionsOf(uint64_t accountId) const {
-    json user = {{"accountId", std::to_string(accountId)}, {"sessions", json::array()}};
+  Json::Value sessionsOf(uint64_t accountId) const {
+    Json::Value user =
+        objectOf({{"accountId", std::to_string(accountId)}, {"sessions", Json::arrayValue}});
     for (const auto& [id, found] : state_.sessions) {
       for (const Member& member : found.members) {
         const bool fitsIndex = !request_.query("index") || numberInQuery("index") == member.index;
         if (found.privacy == "public" && member.account.accountId == accountId && fitsIndex) {
-          json entry = summarize(id, found);
-          entry.update({{"platform", describe(member.account).at("platform")},
-                        {"index", member.index},
-                        {"priority", member.priority}});
+          const Json::Value entry =
+              with(summarize(id, found), {{"platform", describe(member.account)["platform"]},
+                                          {"index", member.index},
+                                          {"priority", member.priority}});
           user["onlineId"] = member.account.onlineId;
-          user["sessions"].push_back(entry);
+          user["sessions"].append(entry);
         }
       }
     }
@@ -264,11 +322,11 @@ class Exchange {
   }
 
   std::string searchUsers() {
-    json users = json::array();
+    Json::Value users = Json::arrayValue;
     for (const std::string& accountId : split(request_.query("accountIds").value(), ',')) {
-      users.push_back(sessionsOf(std::stoull(accountId)));
+      users.append(sessionsOf(std::stoull(accountId)));
     }
-    return json{{"users", users}}.dump();
+    return textOf(objectOf({{"users", users}}));
   }
 
   // --- Invitations ---
@@ -285,47 +343,47 @@ class Exchange {
   std::string invite() {
     ownMembership();
     auto parts = splitMultipart(request_.contentType, request_.body);
-    const json description = json::parse(parts.at("invitation-request"));
-    for (const uint64_t accountId : description.at("to")) {
+    const Json::Value description = parse(parts.at("invitation-request"));
+    std::string message;
+    readIfPresent(message, description, "message");
+    for (const uint64_t accountId : listOf<uint64_t>(description, "to")) {
       state_.invitations.emplace(
           "invitation-" + std::to_string(state_.invitations.size() + 1),
-          Invitation{id_, caller_, accountId, description.value("message", ""),
-                     parts["invitation-data"]});
+          Invitation{id_, caller_, accountId, message, parts["invitation-data"]});
       pushInvitationTo(accountId);
     }
     return {};
   }
 
-  json stateOf(const Invitation& invitation) const {
-    return {{"receivedDate", kNowAsDate},
-            {"fromUser", describe(invitation.from)},
-            {"usedFlag", invitation.isUsed},
-            {"expired", !state_.sessions.contains(invitation.sessionId)}};
+  Json::Value stateOf(const Invitation& invitation) const {
+    return objectOf({{"receivedDate", kNowAsDate},
+                     {"fromUser", describe(invitation.from)},
+                     {"usedFlag", invitation.isUsed},
+                     {"expired", !state_.sessions.contains(invitation.sessionId)}});
   }
 
   std::string listInvitations() {
-    json list = json::array();
+    Json::Value list = Json::arrayValue;
     for (const auto& [id, invitation] : state_.invitations) {
       if (invitation.toAccountId == caller_.accountId) {
-        list.push_back(stateOf(invitation));
-        list.back().update({{"invitationId", id},
-                            {"sessionId", invitation.sessionId},
-                            {"updateDate", kNowAsDate}});
+        list.append(with(stateOf(invitation), {{"invitationId", id},
+                                               {"sessionId", invitation.sessionId},
+                                               {"updateDate", kNowAsDate}}));
       }
     }
-    return json{{"size", list.size()}, {"invitations", list}}.dump();
+    return textOf(objectOf({{"size", list.size()}, {"invitations", list}}));
   }
 
   std::string getInvitation() {
-    json reply = stateOf(ownInvitation());
+    Json::Value reply = stateOf(ownInvitation());
     reply["session"]["sessionId"] = ownInvitation().sessionId;
-    return reply.dump();
+    return textOf(reply);
   }
 
   std::string getInvitationData() { return ownInvitation().data; }
 
   std::string consumeInvitation() {
-    ownInvitation().isUsed = json::parse(request_.body).at("usedFlag");
+    ownInvitation().isUsed = memberOf<bool>(parse(request_.body), "usedFlag");
     return {};
   }
 
@@ -369,9 +427,9 @@ std::string Exchange::answer() {
   throw Refusal{kNotFound, "No such resource"};
 }
 
-host::WebReply errorReply(int32_t status, std::string_view message) {
-  const json body = {{"error", {{"message", message}}}};
-  return {.status = status, .body = body.dump(-1, ' ', false, json::error_handler_t::replace)};
+host::WebReply errorReply(int32_t status, const std::string& message) {
+  const Json::Value body = objectOf({{"error", objectOf({{"message", message}})}});
+  return {.status = status, .body = textOf(body)};
 }
 
 host::WebReply respond(SessionResponder::State& state, const host::WebRequest& request) {
