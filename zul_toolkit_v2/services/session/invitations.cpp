@@ -67,8 +67,8 @@ void readListedInvitation(ReceivedInvitation& invitation, const Json::Value& obj
 int32_t getAllInvitations(ReceivedInvitations& payload, RequestMessage& message) {
   SessionCall call(HttpMethod::kGet);
   call.path().append(
-      "/v1/users/me/"
-      "invitations?fields=@default,sessionId,receivedDate,expired,updateDate,fromUser");
+      "/v1/users/me/invitations"
+      "?fields=@default,sessionId,receivedDate,expired,updateDate,fromUser");
   return call.sendAndRead(message, [&](const Json::Value& reply) {
     return readList(payload.invitations, reply["size"].getUInteger(), reply["invitations"],
                     readListedInvitation);

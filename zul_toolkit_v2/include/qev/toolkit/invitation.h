@@ -2,8 +2,7 @@
 //
 //   the sender:    sessionSendInvitation
 //   the recipient: a NewInvitation arrives, sessionGetReceivedInvitations,
-//   sessionGetInvitationData,
-//                  sessionConsumeInvitation, sessionJoin
+//                  sessionGetInvitationData, sessionConsumeInvitation, sessionJoin
 #pragma once
 
 #include <cstddef>
