@@ -7,16 +7,11 @@
 #include "qev/gpu/constant_update_engine.h"
 #include "qev/gpu/fetch_shader.h"
 #include "qev/gpu/stage_registers.h"
+#include "resources/stage_header_start.h"
 #include "usage_types.h"
 
 namespace qev::gpu {
 namespace {
-
-// How every stage header begins.
-struct HeaderStart {
-  StageHeaderCommon common;
-  ProgramRegisters program;
-};
 
 struct StageTraits {
   uint32_t headerBytes;  // The input-usage slots follow.
@@ -41,23 +36,17 @@ constexpr PerStage<StageTraits> kStageTraits = {{
 
 const uint8_t* bytesOf(const void* header) { return static_cast<const uint8_t*>(header); }
 
-HeaderStart startOf(const void* header) {
-  HeaderStart start;
-  std::memcpy(&start, header, sizeof(start));
-  return start;
-}
-
 std::span<const InputUsageSlot> slotsOf(ShaderStage stage, const void* header) {
   const uint8_t* first = bytesOf(header) + kStageTraits[stage].headerBytes;
   return {reinterpret_cast<const InputUsageSlot*>(first),
-          startOf(header).common.getNumInputUsageSlots()};
+          StageHeaderStart::of(header).common.getNumInputUsageSlots()};
 }
 
 const uint8_t* stateOf(ShaderStage stage, const void* header) {
   if (stage == ShaderStage::kGeometry) {
     header = static_cast<const GsStageHeader*>(header)->getCompanion();
   }
-  return bytesOf(header) + sizeof(HeaderStart);
+  return bytesOf(header) + sizeof(StageHeaderStart);
 }
 
 std::optional<ShaderStage> firstFetchingStage(uint32_t activeStages) {
@@ -127,7 +116,7 @@ bool ConstantUpdateEngine::adoptShader(ShaderStage stage, const void* header,
     shadersDirty_.remove(stage);
     return false;
   }
-  const HeaderStart start = startOf(header);
+  const StageHeaderStart start = StageHeaderStart::of(header);
   const std::span<const InputUsageSlot> slots = slotsOf(stage, header);
   stages[stage].shader = {
       .header = header,

@@ -1,6 +1,6 @@
 #include "qev/gpu/shader_binary.h"
 
-#include <cstring>
+#include "resources/stage_header_start.h"
 
 namespace qev::gpu {
 namespace {
@@ -8,25 +8,13 @@ namespace {
 // The first header of a two-program blob, without its input-usage slots.
 constexpr size_t kPairedHeaderSize = 56;
 
-struct StageHeaderStart {
-  StageHeaderCommon common;
-  ProgramRegisters program;
-};
-
-// Copied out, because a blob need not be aligned.
-StageHeaderStart readStart(const std::byte* header) {
-  StageHeaderStart start;
-  std::memcpy(&start, header, sizeof(start));
-  return start;
-}
-
 const std::byte* findFirstHeader(const void* blob) {
   return static_cast<const std::byte*>(blob) + kStageHeaderOffset;
 }
 
 // Program offsets count from the blob's first stage header, also those of a companion.
 ShaderBinaryInfo describeProgram(const void* blob, const std::byte* header) {
-  const StageHeaderStart start = readStart(header);
+  const StageHeaderStart start = StageHeaderStart::of(header);
   return {.header = header,
           .code = findFirstHeader(blob) + start.program.getStoredOffset(),
           .codeSize = start.common.getCodeSize()};
@@ -93,7 +81,7 @@ void parseShaderBinary(ShaderBinaryInfo* out, const void* blob) {
 void parseShaderBinaryPair(ShaderBinaryInfo* first, ShaderBinaryInfo* second, const void* blob) {
   const std::byte* firstHeader = findFirstHeader(blob);
   const size_t slotBytes =
-      readStart(firstHeader).common.getNumInputUsageSlots() * sizeof(InputUsageSlot);
+      StageHeaderStart::of(firstHeader).common.getNumInputUsageSlots() * sizeof(InputUsageSlot);
   *first = describeProgram(blob, firstHeader);
   *second = describeProgram(blob, firstHeader + kPairedHeaderSize + slotBytes);
 }
