@@ -122,7 +122,7 @@ uint64_t MacroAddressing::locateBitsInTile(uint32_t elementIndex, uint32_t fragm
   return uint64_t{fragment} * fragmentBytes_ * 8 + elementIndex * tiler_.bitsPerElement;
 }
 
-uint32_t MacroAddressing::selectChannel(uint32_t x, uint32_t y, uint32_t z, uint32_t piece) const {
+uint32_t MacroAddressing::selectChannel(uint32_t x, uint32_t y) const {
   // In these two modes all macro tiles look alike, so that any of them can be mapped anywhere.
   if (tiler_.arrayMode == ARRAY_PRT_TILED_THIN1 || tiler_.arrayMode == ARRAY_PRT_TILED_THICK) {
     x = remainder(x, tiler_.macroTileWidth);
@@ -134,31 +134,37 @@ uint32_t MacroAddressing::selectChannel(uint32_t x, uint32_t y, uint32_t z, uint
   const uint32_t bank =
       selectBank(tiler_.numBanks, quotient(column, tiler_.numPipes * tiler_.bankWidth),
                  quotient(row, tiler_.bankHeight));
-
-  const uint32_t slice = tiler_.arraySlice != 0 ? tiler_.arraySlice : z;
-  const Rotation rotation = rotateByLayer(tiler_, quotient(slice, tiler_.thickness));
-  const uint32_t turnedPipe = pipe ^ remainder(rotation.pipe + tiler_.pipeSwizzle, tiler_.numPipes);
-  const uint32_t turnedBank =
-      remainder(bank ^ rotateBankByPiece(tiler_, piece) ^ (rotation.bank + tiler_.bankSwizzle),
-                tiler_.numBanks);
-  return turnedBank << tiler_.log2NumPipes | turnedPipe;
+  return bank << tiler_.log2NumPipes | pipe;
 }
 
-ChannelPosition MacroAddressing::locatePiece(uint32_t x, uint32_t y, uint32_t z,
-                                             uint32_t piece) const {
+// The bits of the channel that the slice, the piece and the swizzles flip.
+uint32_t MacroAddressing::rotateChannel(uint32_t z, uint32_t piece) const {
+  const uint32_t slice = tiler_.arraySlice != 0 ? tiler_.arraySlice : z;
+  const Rotation rotation = rotateByLayer(tiler_, quotient(slice, tiler_.thickness));
+  const uint32_t pipe = remainder(rotation.pipe + tiler_.pipeSwizzle, tiler_.numPipes);
+  const uint32_t bank = remainder(
+      rotateBankByPiece(tiler_, piece) ^ (rotation.bank + tiler_.bankSwizzle), tiler_.numBanks);
+  return bank << tiler_.log2NumPipes | pipe;
+}
+
+// Of each macro tile, a channel holds bankHeight rows of bankWidth pieces.
+ChannelPosition MacroAddressing::locateRow(uint32_t y, uint32_t z, uint32_t piece) const {
   const uint64_t slice = quotient(uint64_t{piecesPerTile_} * z, tiler_.thickness) + piece;
   const uint64_t macroRow = slice * quotient(tiler_.paddedHeight, tiler_.macroTileHeight) +
                             quotient(y, tiler_.macroTileHeight);
-  const uint64_t macroTile =
-      macroRow * quotient(tiler_.pitch, tiler_.macroTileWidth) + quotient(x, tiler_.macroTileWidth);
-
-  // Of each macro tile, a channel holds bankWidth x bankHeight pieces.
+  const uint64_t macroTile = macroRow * quotient(tiler_.pitch, tiler_.macroTileWidth);
   const uint32_t rowInBank = remainder(y / kMicroTileSide, tiler_.bankHeight);
+  const uint64_t piecesBefore = (macroTile * tiler_.bankHeight + rowInBank) * tiler_.bankWidth;
+  return {.channel = selectChannel(0, y) ^ rotateChannel(z, piece),
+          .offset = piecesBefore * pieceBytes_};
+}
+
+ChannelPosition MacroAddressing::locateColumn(uint32_t x) const {
+  const uint64_t macroTile = quotient(x, tiler_.macroTileWidth);
   const uint32_t columnInBank =
       remainder(quotient(x / kMicroTileSide, tiler_.numPipes), tiler_.bankWidth);
-  const uint64_t piecesBefore =
-      (macroTile * tiler_.bankHeight + rowInBank) * tiler_.bankWidth + columnInBank;
-  return {.channel = selectChannel(x, y, z, piece), .offset = piecesBefore * pieceBytes_};
+  const uint64_t piecesBefore = macroTile * tiler_.bankHeight * tiler_.bankWidth + columnInBank;
+  return {.channel = selectChannel(x, 0), .offset = piecesBefore * pieceBytes_};
 }
 
 uint64_t MacroAddressing::locateBits(uint32_t x, uint32_t y, uint32_t z, uint32_t fragment) const {
@@ -170,7 +176,7 @@ uint64_t MacroAddressing::locateBits(uint32_t x, uint32_t y, uint32_t z, uint32_
     piece = static_cast<uint32_t>(quotient(bits, pieceBytes_ * 8));
     bits = remainder(bits, pieceBytes_ * 8);
   }
-  return toByteOffset(locatePiece(x, y, z, piece), bits / 8) * 8 + bits % 8;
+  return toByteOffset(locateRow(y, z, piece) + locateColumn(x), bits / 8) * 8 + bits % 8;
 }
 
 }  // namespace qev::gpu

@@ -16,6 +16,12 @@ namespace qev::gpu {
 
 // The start of a micro tile, or of one piece of a split one.
 struct ChannelPosition {
+  // A position is the sum of its row's and its column's. Every bit of a channel is the parity of
+  // some bits of the coordinates, so channels add without carry.
+  ChannelPosition operator+(ChannelPosition other) const {
+    return {.channel = channel ^ other.channel, .offset = offset + other.offset};
+  }
+
   uint32_t channel;  // the bank, above the pipe
   uint64_t offset;   // bytes
 };
@@ -30,7 +36,8 @@ class MacroAddressing {
   // Of a fragment of an element, from the start of its micro tile before any split.
   uint64_t locateBitsInTile(uint32_t elementIndex, uint32_t fragment) const;
 
-  ChannelPosition locatePiece(uint32_t x, uint32_t y, uint32_t z, uint32_t piece) const;
+  ChannelPosition locateRow(uint32_t y, uint32_t z, uint32_t piece) const;
+  ChannelPosition locateColumn(uint32_t x) const;
 
   // From the level's first byte.
   uint64_t toByteOffset(ChannelPosition start, uint64_t byteInPiece) const {
@@ -43,7 +50,8 @@ class MacroAddressing {
   uint64_t locateBits(uint32_t x, uint32_t y, uint32_t z, uint32_t fragment) const;
 
  private:
-  uint32_t selectChannel(uint32_t x, uint32_t y, uint32_t z, uint32_t piece) const;
+  uint32_t selectChannel(uint32_t x, uint32_t y) const;
+  uint32_t rotateChannel(uint32_t z, uint32_t piece) const;
 
   const MacroTiler& tiler_;
   uint32_t log2NumChannels_;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -30,49 +31,79 @@ class MicroTileMover {
         copy_(copy),
         kernel_(kernel),
         fragment_(fragment),
+        planeOffset_(addressing_.locateBitsInTile(0, fragment) / 8),
         elementBytes_(tiler.bitsPerElement / 8),
         chunks_(kMicroTileChunkTable.get(tiler.microTileMode, elementBytes_)) {}
 
-  void operator()(uint32_t x, uint32_t y, uint32_t z) const {
-    alignas(16) std::array<std::byte, kMaxChunks * kChunkBytes> staged;
-    const uint64_t linearOffset = copy_.getLinearIndex(x, y, z) * elementBytes_;
-    auto* dst = static_cast<std::byte*>(copy_.dst);
-    const auto* src = static_cast<const std::byte*>(copy_.src);
-    if (copy_.direction == Direction::kTile) {
-      kernel_(staged.data(), src + linearOffset, copy_.pitch, copy_.slicePitch);
-      forEachChunk(x, y, z, [&](uint32_t stagedOffset, uint64_t tiledOffset) {
-        std::memcpy(dst + tiledOffset, &staged[stagedOffset], kChunkBytes);
-      });
-    } else {
-      forEachChunk(x, y, z, [&](uint32_t stagedOffset, uint64_t tiledOffset) {
-        std::memcpy(&staged[stagedOffset], src + tiledOffset, kChunkBytes);
-      });
-      kernel_(dst + linearOffset, staged.data(), copy_.pitch, copy_.slicePitch);
+  // Goes through the box in strips, so that all rows of a strip share the work on its columns.
+  void move(SurfaceRegion wholeTiles) const {
+    for (SurfaceRegion strip = wholeTiles; strip.left < wholeTiles.right;
+         strip.left = strip.right) {
+      strip.right = strip.left + std::min(wholeTiles.right - strip.left, kStripWidth);
+      moveStrip(strip);
     }
   }
 
  private:
-  template <typename Visit>
-  void forEachChunk(uint32_t x, uint32_t y, uint32_t z, Visit visit) const {
-    if (addressing_.splitsTiles()) {
-      for (uint32_t chunk = 0; chunk < chunks_.count; ++chunk) {
-        const MicroTileChunks::Position first = chunks_.entries[chunk];
-        visit(chunk * kChunkBytes,
-              addressing_.locateBits(x + first.dx, y + first.dy, z + first.dz, fragment_) / 8);
+  static constexpr uint32_t kStripTiles = 64;
+  static constexpr uint32_t kStripWidth = kStripTiles * kMicroTileSide;
+
+  struct Tile {
+    uint32_t x;
+    uint32_t y;
+    uint32_t z;
+    ChannelPosition position;  // of its first piece
+  };
+
+  void moveStrip(SurfaceRegion strip) const {
+    const uint32_t numColumns = (strip.right - strip.left) / kMicroTileSide;
+    std::array<ChannelPosition, kStripTiles> columns;
+    for (uint32_t column = 0; column < numColumns; ++column) {
+      columns[column] = addressing_.locateColumn(strip.left + column * kMicroTileSide);
+    }
+    for (uint32_t z = strip.front; z < strip.back; ++z) {
+      for (uint32_t y = strip.top; y < strip.bottom; y += kMicroTileSide) {
+        const ChannelPosition row = addressing_.locateRow(y, z, 0);
+        for (uint32_t column = 0; column < numColumns; ++column) {
+          moveTile({strip.left + column * kMicroTileSide, y, z, row + columns[column]});
+        }
       }
-      return;
     }
-    const ChannelPosition tile = addressing_.locatePiece(x, y, z, 0);
-    const uint64_t plane = addressing_.locateBitsInTile(0, fragment_) / 8;
-    for (uint32_t offset = 0; offset < chunks_.count * kChunkBytes; offset += kChunkBytes) {
-      visit(offset, addressing_.toByteOffset(tile, plane + offset));
+  }
+
+  void moveTile(const Tile& tile) const {
+    alignas(16) std::byte staged[kMaxChunks][kChunkBytes];
+    const uint64_t linearOffset = copy_.getLinearIndex(tile.x, tile.y, tile.z) * elementBytes_;
+    auto* dst = static_cast<std::byte*>(copy_.dst);
+    const auto* src = static_cast<const std::byte*>(copy_.src);
+    if (copy_.direction == Direction::kTile) {
+      kernel_(staged, src + linearOffset, copy_.pitch, copy_.slicePitch);
+      for (uint32_t chunk = 0; chunk < chunks_.count; ++chunk) {
+        std::memcpy(dst + locateChunk(tile, chunk), staged[chunk], kChunkBytes);
+      }
+    } else {
+      for (uint32_t chunk = 0; chunk < chunks_.count; ++chunk) {
+        std::memcpy(staged[chunk], src + locateChunk(tile, chunk), kChunkBytes);
+      }
+      kernel_(dst + linearOffset, staged, copy_.pitch, copy_.slicePitch);
     }
+  }
+
+  uint64_t locateChunk(const Tile& tile, uint32_t chunk) const {
+    if (!addressing_.splitsTiles()) {
+      return addressing_.toByteOffset(tile.position, planeOffset_ + chunk * kChunkBytes);
+    }
+    const MicroTileChunks::Position first = chunks_.entries[chunk];
+    const uint64_t bits =
+        addressing_.locateBits(tile.x + first.dx, tile.y + first.dy, tile.z + first.dz, fragment_);
+    return bits / 8;
   }
 
   const MacroAddressing addressing_;
   const RegionCopy copy_;
   const MicroTileKernel kernel_;
   const uint32_t fragment_;
+  const uint64_t planeOffset_;  // of the fragment's bytes in a tile that is not split
   const uint32_t elementBytes_;
   const MicroTileChunks& chunks_;
 };
@@ -124,8 +155,7 @@ int32_t copyFragment(const MacroTiler& tiler, const RegionCopy& copy, uint32_t f
   if (kernel == nullptr) {
     return kInvalidArgument;
   }
-  forEachCell(split.inner, kMicroTileSide, tiler.thickness,
-              MicroTileMover(tiler, copy, kernel, fragment));
+  MicroTileMover(tiler, copy, kernel, fragment).move(split.inner);
   for (const SurfaceRegion& edge : edgesOf(split)) {
     copyElements(tiler, copy, edge, elementBytes, fragment);
   }
