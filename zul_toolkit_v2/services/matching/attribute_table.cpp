@@ -1,6 +1,8 @@
 #include "services/matching/attribute_table.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 
 #include "core/result.h"
 #include "core/text.h"
@@ -215,9 +217,11 @@ void readListed(const matching::ListedRoom& listed, RoomName& name, Store store)
 
 }  // namespace
 
+// Never destroyed: the game may still leave its room and terminate from an exit handler.
 MatchingAttributeTable& MatchingAttributeTable::getInstance() {
-  static MatchingAttributeTable instance;
-  return instance;
+  alignas(MatchingAttributeTable) static std::byte storage[sizeof(MatchingAttributeTable)];
+  static auto* const instance = ::new (storage) MatchingAttributeTable();
+  return *instance;
 }
 
 int32_t MatchingAttributeTable::build(Definitions definitions) {

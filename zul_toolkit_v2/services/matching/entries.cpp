@@ -51,24 +51,26 @@ void copySessionInfo(Change::SessionInfo& info, RequestBuffers& buffers) {
   buffers.copyBytes(info.changeableData.data, info.changeableData.size);
 }
 
+// The other parts are unchecked, and may point to anything.
+void keepOnlyNamedPart(Change& copy) {
+  const auto clearUnlessNamed = [&](auto& part, Change::RoomInfoType type) {
+    if (copy.roomInfoType != type) {
+      part = {};
+    }
+  };
+  clearUnlessNamed(copy.memberInfo, Change::RoomInfoType::kMemberInfo);
+  clearUnlessNamed(copy.externalInfo, Change::RoomInfoType::kExternalInfo);
+  clearUnlessNamed(copy.internalInfo, Change::RoomInfoType::kInternalInfo);
+  clearUnlessNamed(copy.sessionInfo, Change::RoomInfoType::kSessionInfo);
+}
+
 void copyRoomInfo(Change& copy, RequestBuffers& buffers) {
-  switch (copy.roomInfoType) {
-    case Change::RoomInfoType::kMemberInfo:
-      buffers.copy(copy.memberInfo.attributes, copy.memberInfo.numAttributes);
-      break;
-    case Change::RoomInfoType::kExternalInfo:
-      buffers.copy(copy.externalInfo.externalAttributes, copy.externalInfo.numExternalAttributes);
-      buffers.copy(copy.externalInfo.searchAttributes, copy.externalInfo.numSearchAttributes);
-      break;
-    case Change::RoomInfoType::kInternalInfo:
-      buffers.copy(copy.internalInfo.attributes, copy.internalInfo.numAttributes);
-      break;
-    case Change::RoomInfoType::kSessionInfo:
-      copySessionInfo(copy.sessionInfo, buffers);
-      break;
-    default:
-      break;
-  }
+  keepOnlyNamedPart(copy);
+  buffers.copy(copy.memberInfo.attributes, copy.memberInfo.numAttributes);
+  buffers.copy(copy.externalInfo.externalAttributes, copy.externalInfo.numExternalAttributes);
+  buffers.copy(copy.externalInfo.searchAttributes, copy.externalInfo.numSearchAttributes);
+  buffers.copy(copy.internalInfo.attributes, copy.internalInfo.numAttributes);
+  copySessionInfo(copy.sessionInfo, buffers);
 }
 
 void copyAttachment(MatchingSendInvitationRequest& copy, RequestBuffers& buffers) {

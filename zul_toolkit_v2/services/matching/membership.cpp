@@ -122,7 +122,7 @@ int32_t MatchingService::exitRoom(const Caller& caller, Slot& slot,
     }
   }
   setUserInfo(serverId, slot.contextId, MatchingUserInfo());
-  return leave.wasAccepted() ? result : kOk;
+  return leave.wasRefused() ? kOk : result;
 }
 
 void MatchingService::clearRoomOf(Slot& slot) {

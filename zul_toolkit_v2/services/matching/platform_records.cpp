@@ -20,7 +20,7 @@ AttributeLists::AttributeLists(const RoomValues& roomValues) : values(roomValues
   internal = {{{matching::kInternal1, values.internal1}, {matching::kInternal2, values.internal2}}};
   external = {{{matching::kExternal1, values.external1}, {matching::kExternal2, values.external2}}};
   searchBinary = {{{matching::kSearchBinary, values.search.binary}}};
-  for (uint16_t index = 0; index < searchIntegers.size(); ++index) {
+  for (size_t index = 0; index < searchIntegers.size(); ++index) {
     searchIntegers[index].id = matching::kFirstSearchInteger + index;
     searchIntegers[index].value = values.search.integers[index];
   }

@@ -47,9 +47,16 @@ int32_t checkChangeableData(const SessionChangeableData& data) {
                  QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_CHANGEABLE_DATA_SIZE);
 }
 
-int32_t checkImageData(const SessionImage& image) {
-  return require(isBuffer(image.data, image.size, SessionImage::kMaxSize),
-                 QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_IMAGE_DATA_AND_SIZE);
+int32_t checkOptionalImage(const SessionImage& image) {
+  RETURN_IF_FAILED(require(isBuffer(image.data, image.size, SessionImage::kMaxSize),
+                           QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_IMAGE_DATA_AND_SIZE));
+  return require(image.data == nullptr || image.path[0] == '\0',
+                 QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_IMAGE);
+}
+
+// A path, or data of an allowed size, but not both.
+bool isImage(const SessionImage& image) {
+  return (image.path[0] != '\0' || image.data != nullptr) && checkOptionalImage(image) == kOk;
 }
 
 int32_t checkSlotsAgainst(RoomVisibility visibility, uint32_t reservedSlots) {
@@ -132,12 +139,8 @@ int32_t checkInfo(const Change::SessionInfo& info) {
   RETURN_IF_FAILED(require(
       isBuffer(info.localizedSessionInfos, info.numLocalizedSessionInfos, kMaxLocalizedSessionInfo),
       QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_LOCALIZATIONS_LIST));
-  if (const SessionImage* image = info.sessionImage) {
-    const bool hasOneSource = (image->path[0] != '\0') == isAbsent(image->data, image->size);
-    RETURN_IF_FAILED(require(hasOneSource, QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_IMAGE));
-    return checkImageData(*image);
-  }
-  return kOk;
+  return require(info.sessionImage == nullptr || isImage(*info.sessionImage),
+                 QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_IMAGE);
 }
 
 }  // namespace
@@ -159,9 +162,7 @@ int32_t matchingValidateCreateRoomRequest(const MatchingCreateRoomRequest& r) {
   RETURN_IF_FAILED(checkSeat(r.index, r.priority));
   RETURN_IF_FAILED(require(r.visibility != RoomVisibility::kUnspecified,
                            QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_ROOM_VISIBILITY));
-  RETURN_IF_FAILED(checkImageData(r.sessionImage));
-  RETURN_IF_FAILED(require(r.sessionImage.data == nullptr || r.sessionImage.path[0] == '\0',
-                           QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_IMAGE));
+  RETURN_IF_FAILED(checkOptionalImage(r.sessionImage));
   const bool slotsFitTheMask = r.reservedSlots == 0 || r.maxMembers <= kMaxRoomMembers;
   RETURN_IF_FAILED(require(r.maxMembers != 0 && slotsFitTheMask,
                            QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_MAX_NUM_MEMBERS));

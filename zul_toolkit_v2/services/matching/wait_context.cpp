@@ -6,7 +6,6 @@
 namespace qev::toolkit::zul {
 
 int32_t WaitContext::waitFor(uint32_t requestId) {
-  accepted_ = true;
   if (status_ != nullptr) {
     status_->setHandle(requestId);
   }

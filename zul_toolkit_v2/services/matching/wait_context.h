@@ -34,8 +34,9 @@ class WaitContext {
     uint32_t requestId = 0;
     mutex_.lock();
     const ScopeGuard unlock([&] { mutex_.unlock(); });
-    RETURN_IF_FAILED(operation(contextId_, &record, &option, &requestId));
-    return waitFor(requestId);
+    const int32_t issued = operation(contextId_, &record, &option, &requestId);
+    refused_ = issued < 0;
+    return refused_ ? issued : waitFor(requestId);
   }
 
   // `read` takes the reply of a request that succeeded and returns a result. It runs on the
@@ -50,8 +51,8 @@ class WaitContext {
     return issueAndWait(operation, record);
   }
 
-  // Whether the request got as far as the server.
-  bool wasAccepted() const { return accepted_; }
+  // Whether the library turned the request down at once.
+  bool wasRefused() const { return refused_; }
 
  private:
   static constexpr uint32_t kTimeoutMicroseconds = 20'000'000;
@@ -68,7 +69,7 @@ class WaitContext {
   void* reader_ = nullptr;
   int32_t (*callReader_)(void* reader, const void* reply) = nullptr;
   int32_t result_ = kOk;
-  bool accepted_ = false;
+  bool refused_ = false;
 };
 
 }  // namespace qev::toolkit::zul

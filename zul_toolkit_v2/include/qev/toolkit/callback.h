@@ -37,6 +37,7 @@ struct CallbackEvent {
   CallbackEvent(const CallbackEvent& other) { copyFrom(other); }
   ~CallbackEvent() { clear(); }
 
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copyFrom checks for it.
   CallbackEvent& operator=(const CallbackEvent& other) {
     copyFrom(other);
     return *this;

@@ -87,7 +87,9 @@ struct MatchingMemberFields {
 // A copy whose attributes cannot be allocated has none, and a `memberId` of 0.
 struct MatchingMember : MatchingMemberFields {
   MatchingMember() = default;
-  MatchingMember(const MatchingMember& other) : MatchingMemberFields() { copyFrom(other); }
+  MatchingMember(const MatchingMember& other) : MatchingMemberFields(other) {
+    markUnlessWhole(other);
+  }
   MatchingMember(MatchingMember&&) noexcept = default;
   MatchingMember& operator=(MatchingMember&&) noexcept = default;
 
@@ -98,7 +100,12 @@ struct MatchingMember : MatchingMemberFields {
 
   void copyFrom(const MatchingMember& other) {
     MatchingMemberFields::operator=(other);
-    if (numAttributes() != other.numAttributes()) {
+    markUnlessWhole(other);
+  }
+
+ private:
+  void markUnlessWhole(const MatchingMember& source) {
+    if (numAttributes() != source.numAttributes()) {
       memberId = 0;
     }
   }

@@ -1,6 +1,7 @@
 // The layout of attributes, which all consoles have to agree on, and the table's own rules.
 #include "services/matching/attribute_table.h"
 
+#include <cstdlib>
 #include <map>
 #include <random>
 
@@ -167,6 +168,23 @@ TEST_F(AttributeTableTest, ARecordMustAgreeWithItsDefinition) {
     const MatchingAttribute attribute{description};
     EXPECT_EQ(static_cast<uint32_t>(table_.validateAttributes({&attribute, 1}, expectedId)), code);
   }
+}
+
+// The handler is registered before the table's first use, so it runs after any destructor of that.
+[[noreturn]] void buildTableAndExit() {
+  std::atexit([] { std::_Exit(MatchingAttributeTable::getInstance().countAttributes({})); });
+  Definitions definitions;
+  define(definitions, kSearch, 0);
+  define(definitions, kInternal, 0);
+  MatchingAttributeTable::getInstance().build(definitions);
+  std::exit(EXIT_FAILURE);
+}
+
+using AttributeTableDeathTest = ToolkitTest;
+
+TEST_F(AttributeTableDeathTest, AnExitHandlerStillFindsTheDefinitions) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(buildTableAndExit(), ::testing::ExitedWithCode(2), "");
 }
 
 }  // namespace

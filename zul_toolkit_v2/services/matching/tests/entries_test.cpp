@@ -198,7 +198,7 @@ TEST_F(MatchingEntriesTest, RoomInfo) {
                   {0x80552f37, [](auto& r) { r.sessionInfo.numLocalizedSessionInfos = 1; }},
                   {0x80552e08, [](auto& r) { r.sessionInfo.sessionImage = &kImages[0]; }},
                   {0x80552e08, [](auto& r) { r.sessionInfo.sessionImage = &kImages[1]; }},
-                  {0x80552f23, [](auto& r) { r.sessionInfo.sessionImage = &kImages[2]; }}});
+                  {0x80552e08, [](auto& r) { r.sessionInfo.sessionImage = &kImages[2]; }}});
 }
 
 TEST_F(MatchingEntriesTest, MessagesKicksAndReads) {
@@ -267,6 +267,15 @@ TEST_F(MatchingEntriesTest, TheGameMayReuseItsBuffersOnceTheEntryHasReturned) {
   EXPECT_EQ(textOf(room(), "map"), "harbour");
   EXPECT_EQ(session().data.substr(1024) + session().changeableData + session().image,
             "fixedchangeableimage");
+}
+
+TEST_F(MatchingEntriesTest, OnlyTheNamedPartOfAChangeIsRead) {
+  ASSERT_EQ(create(creation()), kRoomHasNoSession);
+  auto request = change(InfoType::kTopology);
+  request.topology = RoomTopology::kMesh;
+  request.memberInfo = {kTwins, ~uint64_t{0}};
+  request.sessionInfo.changeableData = {"", ~uint64_t{0}};
+  EXPECT_EQ(set(request), kOk);
 }
 
 TEST_F(MatchingEntriesTest, CopiesAreDeepOrSayThatTheyFailed) {

@@ -104,6 +104,21 @@ TEST_F(MatchingMembershipTest, TheRoomFollowsItsUserToANewSlotOrIsForgotten) {
   EXPECT_EQ(create(creation()), kRoomHasNoSession);
 }
 
+TEST_F(MatchingMembershipTest, AHiddenRoomStaysUnlistedInItsUsersNewSlot) {
+  MatchingCreateRoomRequest request = creation();
+  request.visibility = RoomVisibility::kHidden;
+  ASSERT_EQ(create(request), kRoomHasNoSession);
+  loseContext(kUser);
+  ASSERT_EQ(getWorlds(), kOk);
+
+  const Bytes update = block(708, {{0, kMarker}, {676, "\4"}});
+  const matching::Message message{.data = update};
+  host::raiseRoomMessage(host::matchingContextOf(kUser), roomId_, 2,
+                         matching::MessageEvent::kBinary, &message);
+  settle();
+  EXPECT_EQ(host::userInfoOf(1001), block(128, {{64, "\4"}}));
+}
+
 TEST_F(MatchingMembershipTest, ARunningRequestIsNotAborted) {
   const auto onAbortThread = host::CallFilter(kPoolAllocate).onThread("Toolkit::ZUL::AbortThread");
   for (const char* call : {"matching::createJoinRoom/server", "web_api::sendRequest"}) {
@@ -307,6 +322,17 @@ TEST_F(MatchingMembershipTest, AFailedSessionJoinKeepsTheRoomAndItsBindingForThe
   }
 }
 
+TEST_F(MatchingMembershipTest, WhenOneLocalUserCannotJoinTheSessionNoneStaysInIt) {
+  openPeerRoomWithSession();
+  auto request = about<MatchingJoinRoomRequest>();
+  request.joinAllLocalUsers = true;
+  const host::CallFault secondJoin("web_api::sendRequest", kInjectedError, 2);
+  EXPECT_EQ(matchingJoinRoom(request, &room_), 176);
+  EXPECT_STREQ(room().sessionId, "");
+  EXPECT_THAT(atServer().members, SizeIs(3));
+  EXPECT_THAT(session().members, SizeIs(1));
+}
+
 TEST_F(MatchingMembershipTest, LeavingAlwaysEndsOutsideTheRoom) {
   ASSERT_EQ(create(creationWithSession()), kOk);
   failSessionCalls(Method::kDelete);
@@ -317,10 +343,13 @@ TEST_F(MatchingMembershipTest, LeavingAlwaysEndsOutsideTheRoom) {
   EXPECT_NE(empty_.getServerError(), nullptr);
   EXPECT_EQ(leave(), kNotInRoom);
 
-  ASSERT_EQ(create(creation()), kRoomHasNoSession);
-  const host::CallFault timeout("matching::leaveRoom/server", matching::kErrorTimedOut);
-  EXPECT_EQ(leave(), matching::kErrorTimedOut);
-  EXPECT_EQ(leave(), kNotInRoom);
+  // Only the library's own refusal passes for success.
+  for (const char* call : {"matching::leaveRoom/server", "kernel::createCondition"}) {
+    ASSERT_EQ(create(creation()), kRoomHasNoSession);
+    const host::CallFault fault(call, kInjectedError);
+    EXPECT_EQ(leave(), kInjectedError) << call;
+    EXPECT_EQ(leave(), kNotInRoom);
+  }
 }
 
 TEST_F(MatchingMembershipTest, SigningOutLeavesRoomAndSession) {

@@ -7,6 +7,8 @@
 // A peer obeys no rule: it may write any bytes and join any room. When one of its actions returns,
 // the library's callbacks for it have run. Naming a room or a member that does not exist throws.
 //
+// Room flags are only what was written: this server does not set kFlagFull when a room fills up.
+//
 // A fault (faults.h) on "matching::joinRoom" refuses that call. One on "matching::joinRoom/server"
 // lets the call through and completes it with the fault's code, which is how to get a timeout. The
 // same holds for every other request and for "matching::startContext".
