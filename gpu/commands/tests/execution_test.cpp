@@ -120,6 +120,21 @@ TEST_F(Execution, MovesDataThroughRegisters) {
   EXPECT_EQ(host::readGpuRegister(0xC111), 0);
 }
 
+TEST_F(Execution, StoresEveryBlocksCountsLowWordFirst) {
+  const uint32_t kRegisters[] = {1, 2, 3, 4};
+  for (const uint32_t firstCount : {0xD080, 0xD000, 0xD180}) {  // Of WD, CPG and SPI.
+    draw.setUconfigRegRange(firstCount, kRegisters, 4);
+  }
+  draw.copyWdPerfCounters(0, 2, at(0));
+  draw.copyCpgPerfCounters(0, 2, at(4));
+  draw.copySpiPerfCountersForSe(1, 0, 2, at(8));
+  draw.copyWdPerfCounters(4, 0, at(12));
+  draw.copyWdPerfCounters(0, 5, at(12));
+  draw.run();
+  EXPECT_THAT(first(13), ElementsAre(1, 2, 3, 4, 3, 4, 1, 2, 2, 1, 4, 3, 0));
+  EXPECT_EQ(host::readGpuRegister(0xC200), 0xE0000000);
+}
+
 TEST_F(Execution, WritesMoreDataThanOnePacketHolds) {
   std::vector<uint32_t> values(16382);
   std::iota(values.begin(), values.end(), 1);

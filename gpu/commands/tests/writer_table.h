@@ -17,6 +17,7 @@
 
 #include "both_modes.h"
 #include "qev/gpu/dispatch_command_buffer.h"
+#include "qev/host/gpu.h"
 
 namespace qev::gpu::test {
 
@@ -111,6 +112,7 @@ void checkWriters(std::initializer_list<WriterRow<Role>> rows) {
   for (const auto& [write, expected] : rows) {
     SCOPED_TRACE(expected.name);
     PoisonedBuffer<Role> enough(expected.reserved);
+    host::takeUnmodelledDriverCalls();  // Those of earlier tests.
     write(enough);
     expectWritten(expected, enough.written(), std::is_same_v<Role, DispatchCommandBuffer>);
     EXPECT_TRUE(enough.untouchedBehindCursor());

@@ -1,5 +1,5 @@
-// Packets for the draw engine. More writers are in work_command_buffer.h and command_buffer.h,
-// which also says how writers reserve room.
+// Packets for the draw engine. More writers are in perf_counter_writers.h, work_command_buffer.h
+// and command_buffer.h, which also says how writers reserve room.
 //
 //   commands.insertInitialState();
 //   commands.setRenderTargetRegisters(0, &target);
@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "qev/gpu/work_command_buffer.h"
+#include "qev/gpu/perf_counter_writers.h"
 
 namespace qev::gpu {
 
@@ -33,7 +33,7 @@ inline constexpr RoleTraits kDrawRole = {
     .slotChains = true,
 };
 
-class DrawCommandBuffer : public RoleCommandBuffer<WorkCommandBuffer, kDrawRole> {
+class DrawCommandBuffer : public RoleCommandBuffer<PerfCounterWriters, kDrawRole> {
  public:
   // Raw registers, all unchecked: 3 dwords for one register, 2 + count for a range.
 

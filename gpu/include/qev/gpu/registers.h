@@ -112,6 +112,11 @@ inline constexpr uint32_t CB_COLOR0_INFO = 0xA31C;
 
 // User-config registers.
 inline constexpr uint32_t CP_STRMOUT_CNTL = 0xC03F;
+inline constexpr uint32_t GRBM_GFX_INDEX = 0xC200;
 inline constexpr uint32_t VGT_PRIMITIVE_TYPE = 0xC242;
+inline constexpr uint32_t CP_PERFMON_CNTL = 0xD808;
+inline constexpr uint32_t SPI_PERFCOUNTER_BINS = 0xD98A;
+inline constexpr uint32_t SQ_PERFCOUNTER_CTRL = 0xD9E0;
+inline constexpr uint32_t CB_PERFCOUNTER_FILTER = 0xDC00;
 
 }  // namespace qev::gpu::reg
