@@ -17,9 +17,13 @@ constexpr Bits kLowHalf{0, 16};
 constexpr Bits kHighHalf{16, 16};
 
 bool compare(uint32_t function, uint32_t value, uint32_t reference) {
-  const std::array results = {true, value<reference, value <= reference, value == reference,
-                                          value != reference, value >= reference, value>
-                                        reference};
+  const std::array results = {true,
+                              (value < reference),
+                              (value <= reference),
+                              (value == reference),
+                              (value != reference),
+                              (value >= reference),
+                              (value > reference)};
   if (function >= results.size()) {
     throwFault(FaultKind::kBadPacket, "there is no compare function %u", function);
   }
