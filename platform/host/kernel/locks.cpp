@@ -1,8 +1,12 @@
 // Mutexes, condition variables and semaphores. They are on the libraries' hot paths, so their
-// handles point straight at the POSIX objects.
+// handles point straight at the objects.
 
+#include <linux/futex.h>
 #include <pthread.h>
-#include <semaphore.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include "kernel/common.h"
 #include "support/entry.h"
@@ -20,8 +24,10 @@ struct ConditionObject {
   host::LiveHandle live{"kernel::condition"};
 };
 
+// Not a POSIX semaphore, which takes a call for each thread that it wakes: the first of them often
+// takes the caller's core, and the others then sleep on for a whole time slice.
 struct SemaphoreObject {
-  sem_t native{};
+  std::atomic<int32_t> permits = 0;
   int32_t maximum = 0;
   host::LiveHandle live{"kernel::semaphore"};
 };
@@ -41,6 +47,16 @@ int32_t destroy(Object* object, Call destroyNative) {
     delete object;
   }
   return result;
+}
+
+// Returns at once if the word is no longer 0, and may return early.
+void sleepWhileZero(std::atomic<int32_t>* word) {
+  syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, 0, /*timeout=*/nullptr);
+}
+
+// Uses only the word's address, so the word may be gone by now.
+void wakeSleepers(std::atomic<int32_t>* word, int32_t count) {
+  syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, count);
 }
 
 }  // namespace
@@ -102,41 +118,48 @@ int32_t createSemaphore(SemaphoreHandle* semaphore, const char* /*name*/, int32_
   }
   *semaphore = new SemaphoreObject;
   (*semaphore)->maximum = maximum;
-  sem_init(&(*semaphore)->native, /*pshared=*/0, initial);
+  (*semaphore)->permits = initial;
   return 0;
 }
 
 int32_t deleteSemaphore(SemaphoreHandle semaphore) {
   QEV_HOST_ENTER_RELIABLE("kernel::deleteSemaphore");
-  return destroy(semaphore, sem_destroy);
+  if (semaphore == nullptr) {
+    return kErrorBadHandle;
+  }
+  delete semaphore;
+  return 0;
 }
 
 int32_t waitSemaphore(SemaphoreHandle semaphore) {
   QEV_HOST_ENTER_RELIABLE("kernel::waitSemaphore");
-  return withNative(semaphore, [](sem_t* native) {
-    while (sem_wait(native) != 0) {
-      if (errno != EINTR) {
-        return errno;
-      }
+  if (semaphore == nullptr) {
+    return kErrorBadHandle;
+  }
+  while (true) {
+    int32_t permits = semaphore->permits;
+    if (permits == 0) {
+      sleepWhileZero(&semaphore->permits);
+    } else if (semaphore->permits.compare_exchange_weak(permits, permits - 1)) {
+      return 0;
     }
-    return 0;
-  });
+  }
 }
 
 int32_t signalSemaphore(SemaphoreHandle semaphore, int32_t count) {
   QEV_HOST_ENTER_RELIABLE("kernel::signalSemaphore");
-  return withNative(semaphore, [&](sem_t* native) {
-    int value = 0;
-    sem_getvalue(native, &value);
-    if (count < 1 || count > semaphore->maximum - value) {
-      return EINVAL;
+  if (semaphore == nullptr) {
+    return kErrorBadHandle;
+  }
+  int32_t permits = semaphore->permits;
+  do {
+    if (count < 1 || count > semaphore->maximum - permits) {
+      return kErrorInvalidArgument;
     }
-    // The thread that the last post wakes may delete the semaphore at once.
-    for (int32_t posted = 0; posted < count; ++posted) {
-      sem_post(native);
-    }
-    return 0;
-  });
+  } while (!semaphore->permits.compare_exchange_weak(permits, permits + count));
+  // A thread that has taken one of the permits may already have deleted the semaphore.
+  wakeSleepers(&semaphore->permits, count);
+  return 0;
 }
 
 }  // namespace qev::inline platform::kernel
