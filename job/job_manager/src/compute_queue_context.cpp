@@ -82,12 +82,15 @@ void ComputeQueueContext::emitProgram(const void* program, void* userData, const
                                       WriteDispatch write) {
   commands_.setCsShader(program);
   commands_.setPointerInUserData(kUserDataSlot, gpuAddress(userData));
+  const CommandRing::Position beforeMarker = commands_.position();
   if (marker != nullptr) {
     commands_.pushMarker(marker);
-    write();
+  }
+  // A marker that is too long for the ring is left out, and must not be popped.
+  const bool isMarked = commands_.position() != beforeMarker;
+  write();
+  if (isMarked) {
     commands_.popMarker();
-  } else {
-    write();
   }
   ++pendingDispatches_;
 }

@@ -187,6 +187,7 @@ TEST_F(GpuSequences, PassTheirArgumentsAndMarkers) {
             0);
   EXPECT_EQ(sequence->wait(), 0);
   EXPECT_THAT(seen.groups, ElementsAre(1, 2, 3));
+  EXPECT_THAT(markers.calls(), testing::SizeIs(2)) << "a pop without its push";
 }
 
 TEST_F(GpuSequences, AnIndirectDispatchReadsWhatCameBeforeAndLeavesItInItsNode) {
