@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "addressing/arithmetic.h"
+#include "addressing/statuses.h"
 #include "qev/gpu/powers_of_two.h"
 
 // Every entry of the present macro-tile table is already aligned and fits a DRAM row. The rules
@@ -69,7 +70,7 @@ int32_t computeMacroTile(MacroTile& tile, const MacroTileRequest& request) {
   const auto codes = findMacroTileCodes(request.gpuMode, request.tileMode, request.bitsPerElement,
                                         request.numFragments);
   if (!entry || !codes) {
-    return SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
+    return kInvalidArgument;
   }
   const uint32_t fragmentBytes =
       computeMicroTileBytes(request.bitsPerElement, getMicroTileThickness(entry->arrayMode));
@@ -86,7 +87,7 @@ int32_t computeMacroTile(MacroTile& tile, const MacroTileRequest& request) {
                           tile.numBanks * tile.numPipes >= kMinPipesTimesBanks &&
                           alignUp(tile.bankHeight, getBankHeightAlign(tile)) &&
                           alignAspect(tile, request.numFragments) && fitToDramRow(tile, request);
-  return consistent ? kOk : SURFACE_ADDRESSING_ERROR_INCONSISTENT_TILING;
+  return consistent ? kOk : kInconsistentTiling;
 }
 
 }  // namespace qev::gpu

@@ -2,13 +2,13 @@
 
 #include "addressing/arithmetic.h"
 #include "addressing/metadata_tiling.h"
+#include "addressing/statuses.h"
 #include "addressing/tile_tables.h"
 #include "qev/gpu/metadata.h"
 
 namespace qev::gpu {
 namespace {
 
-constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
 constexpr uint32_t kHtileElementBytes = kHtile.elementBits / 8;
 
 // Elements are numbered in groups of 4 x 4 tiles; those of a texture-compatible htile, 4 x 16.

@@ -4,6 +4,7 @@
 #include "addressing/arithmetic.h"
 #include "addressing/element_shape.h"
 #include "addressing/metadata_tiling.h"
+#include "addressing/statuses.h"
 #include "addressing/tile_tables.h"
 #include "qev/gpu/depth_render_target.h"
 #include "qev/gpu/metadata.h"
@@ -12,8 +13,6 @@
 
 namespace qev::gpu {
 namespace {
-
-constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
 
 constexpr uint32_t kLinearMacroTileSide = 64;  // pixels
 constexpr uint32_t kHtileCacheLineBytes = kHtile.cacheLineBits / 8;
@@ -87,7 +86,7 @@ int32_t report(const Outputs& outputs, const PaddedSlice& slice, uint32_t numSli
 int32_t sizeCmask(const Outputs& outputs, const CoveredSurface& surface) {
   std::optional<PaddedSlice> slice = padSlice(kCmask, surface);
   if (!slice) {
-    return SURFACE_ADDRESSING_ERROR_INCONSISTENT_TILING;
+    return kInconsistentTiling;
   }
   const uint32_t align = surface.numPipes * kPipeInterleaveBytes;
   while (slice->getBytes() % align != 0) {
@@ -100,7 +99,7 @@ int32_t sizeCmask(const Outputs& outputs, const CoveredSurface& surface) {
 int32_t sizeHtile(const Outputs& outputs, const CoveredSurface& surface, bool textureCompatible) {
   const std::optional<PaddedSlice> slice = padSlice(kHtile, surface);
   if (!slice) {
-    return SURFACE_ADDRESSING_ERROR_INCONSISTENT_TILING;
+    return kInconsistentTiling;
   }
   const uint32_t cacheBytes = surface.numPipes * kHtileCacheLineBytes;
   const uint32_t align = textureCompatible ? cacheBytes : surface.numPipes * kPipeInterleaveBytes;

@@ -6,6 +6,7 @@
 #include "addressing/arithmetic.h"
 #include "addressing/element_shape.h"
 #include "addressing/macro_tile.h"
+#include "addressing/statuses.h"
 #include "addressing/tile_tables.h"
 #include "qev/gpu/powers_of_two.h"
 
@@ -13,9 +14,6 @@ namespace qev::gpu {
 namespace {
 
 using enum ArrayMode;
-
-constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
-constexpr int32_t kInconsistentTiling = SURFACE_ADDRESSING_ERROR_INCONSISTENT_TILING;
 
 constexpr uint32_t kMaxBitsPerElement = 128;
 constexpr uint32_t kMaxFragments = 16;

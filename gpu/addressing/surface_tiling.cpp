@@ -4,12 +4,11 @@
 #include <type_traits>
 
 #include "addressing/element_shape.h"
+#include "addressing/statuses.h"
 #include "tiling/region_copy.h"
 
 namespace qev::gpu {
 namespace {
-
-constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
 
 template <typename Kind, typename Use>
 int32_t setUpAndUse(const TilingParameters& parameters, Use use) {

@@ -1,6 +1,7 @@
 #include "addressing/descriptor_layout.h"
 #include "addressing/element_shape.h"
 #include "addressing/metadata_tiling.h"
+#include "addressing/statuses.h"
 #include "addressing/tile_tables.h"
 #include "qev/gpu/depth_render_target.h"
 #include "qev/gpu/metadata.h"
@@ -44,7 +45,7 @@ template <typename Target>
 int32_t describeSlice(TilingParameters* out, const Target* target, uint32_t arraySlice,
                       Plane (*getPlane)(const Target&)) {
   if (out == nullptr || target == nullptr || arraySlice >= target->getNumSlices()) {
-    return SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
+    return kInvalidArgument;
   }
   const Plane plane = getPlane(*target);
   *out = {.tileMode = target->getTileMode(),

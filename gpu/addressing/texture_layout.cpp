@@ -5,14 +5,13 @@
 #include "addressing/descriptor_layout.h"
 #include "addressing/element_shape.h"
 #include "addressing/square_mip_chains.h"
+#include "addressing/statuses.h"
 #include "addressing/tile_tables.h"
 #include "qev/gpu/powers_of_two.h"
 #include "qev/gpu/texture.h"
 
 namespace qev::gpu {
 namespace {
-
-constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
 
 // The slices that have memory.
 uint32_t countPaddedSlices(const Texture& texture) {

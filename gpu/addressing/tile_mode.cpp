@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "addressing/arithmetic.h"
+#include "addressing/statuses.h"
 #include "addressing/tile_tables.h"
 #include "qev/gpu/bit_field.h"
 #include "qev/gpu/powers_of_two.h"
@@ -86,7 +87,7 @@ class ModeSet {
 template <typename Value>
 int32_t deliver(Value* out, std::optional<Value> value) {
   if (out == nullptr || !value) {
-    return SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
+    return kInvalidArgument;
   }
   *out = *value;
   return kOk;
@@ -100,7 +101,7 @@ int32_t deliverField(Value* out, const std::optional<Record>& record, Value Reco
 int32_t deliverCodes(const std::optional<MacroTileCodes>& codes, uint32_t* bankWidth,
                      uint32_t* bankHeight, uint32_t* aspect, uint32_t* numBanks) {
   if (!codes) {
-    return SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
+    return kInvalidArgument;
   }
   storeIfWanted(bankWidth, codes->bankWidth);
   storeIfWanted(bankHeight, codes->bankHeight);

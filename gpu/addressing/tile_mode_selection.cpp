@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "addressing/statuses.h"
 #include "addressing/tile_tables.h"
 #include "qev/gpu/powers_of_two.h"
 
@@ -12,7 +13,6 @@ namespace {
 using enum ArrayMode;
 using enum MicroTileMode;
 
-constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
 constexpr uint32_t kMaxFragments = 8;
 
 struct TypeTraits {

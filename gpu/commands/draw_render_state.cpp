@@ -132,6 +132,7 @@ void DrawCommandBuffer::setAlphaToMask(uint32_t control) {
 
 void DrawCommandBuffer::setScreenScissor(uint32_t left, uint32_t top, uint32_t right,
                                          uint32_t bottom) {
+  // NOLINTNEXTLINE(readability-suspicious-call-argument): x is the low half.
   writeContextRegs(reg::PA_SC_SCREEN_SCISSOR_TL, halves(left, top), halves(right, bottom));
 }
 
@@ -214,6 +215,7 @@ void DrawCommandBuffer::setPrimitiveType(uint32_t type) {
 }
 
 void DrawCommandBuffer::setPointSize(uint16_t width, uint16_t height) {
+  // NOLINTNEXTLINE(readability-suspicious-call-argument): here the height is the low half.
   writeContextRegs(reg::PA_SU_POINT_SIZE, halves(height, width));
 }
 

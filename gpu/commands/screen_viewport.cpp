@@ -18,6 +18,7 @@ struct Axis {
   // Moves the rasteriser's origin as close to the centre as the register allows.
   uint32_t screenOffset() const {
     constexpr uint32_t kMaxOffset = 0x1FC;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the centre is never negative.
     const auto units = static_cast<uint32_t>(centre / kPixelsPerOffsetUnit + 0.5f);
     return std::min(units, kMaxOffset) & ~3u;
   }

@@ -95,7 +95,7 @@ bool relocateChunk(ConstantCommandBuffer& buffer, Chunk& chunk, uint32_t offset,
 template <ResourceKind kKind, typename Descriptor>
 void ConstantUpdateEngine::bind(ShaderStage stage, uint32_t start, uint32_t count,
                                 const Descriptor* descriptors) {
-  constexpr const KindTraits& kTraits = kKindTraits[kKind];
+  static constexpr KindTraits kTraits = kKindTraits[kKind];
   StageState& state = stages[stage];
   KindState& slots = state.kinds[kKind];
   while (count != 0) {

@@ -4,6 +4,7 @@
 
 #include "addressing/descriptor_layout.h"
 #include "addressing/element_shape.h"
+#include "addressing/statuses.h"
 #include "qev/gpu/metadata.h"
 #include "resources/surface_builders.h"
 #include "resources/swizzle_mask.h"
@@ -12,8 +13,6 @@ namespace qev::gpu {
 namespace {
 
 using Spec = DepthRenderTargetSpec;
-
-constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
 
 // The codes of DecompressOnZPlanes that go with a texture-compatible htile.
 constexpr uint32_t kDecompressZ16 = 1;

@@ -3,6 +3,7 @@
 #include "addressing/descriptor_layout.h"
 #include "addressing/element_shape.h"
 #include "addressing/metadata_tiling.h"
+#include "addressing/statuses.h"
 #include "qev/gpu/metadata.h"
 #include "resources/surface_builders.h"
 #include "resources/swizzle_mask.h"
@@ -12,7 +13,6 @@ namespace {
 
 using enum MicroTileMode;
 
-constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
 constexpr uint32_t kCmaskBlockBytes = 128;
 
 constexpr uint32_t kDccBlock64 = 0;

@@ -1,6 +1,7 @@
 #include "resources/surface_builders.h"
 
 #include "addressing/arithmetic.h"
+#include "addressing/statuses.h"
 #include "resources/memory_type.h"
 
 namespace qev::gpu {
@@ -26,7 +27,7 @@ int32_t findTextureLevel(TextureLevel& level, const Texture& texture, uint32_t m
     return status;
   }
   if (info.pitch % kMicroTileSide != 0 || info.height % kMicroTileSide != 0) {
-    return SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
+    return kInvalidArgument;
   }
 
   const bool isVolume = texture.getType() == TextureType::k3d;

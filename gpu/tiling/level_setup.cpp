@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "addressing/element_shape.h"
+#include "addressing/statuses.h"
 #include "tiling/element_order.h"
 
 namespace qev::gpu {
 namespace {
-
-constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
 
 ElementShape getTilerElement(TilingParameters parameters, ArrayMode arrayMode) {
   if (isLinearArrayMode(arrayMode) && parameters.bitsPerElement == 1) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "addressing/statuses.h"
 #include "addressing/tile_tables.h"
 #include "qev/gpu/tilers.h"
 
@@ -22,7 +23,7 @@ int32_t setUpLevel(LevelSetup& out, const TilingParameters* parameters,
 
 inline int32_t storeOffset(uint64_t* out, uint64_t offset) {
   if (out == nullptr) {
-    return SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
+    return kInvalidArgument;
   }
   *out = offset;
   return kOk;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "addressing/macro_tile.h"
+#include "addressing/statuses.h"
 #include "qev/gpu/tilers.h"
 #include "tiling/chunk_table.h"
 #include "tiling/kernels.h"
@@ -15,9 +16,6 @@
 
 namespace qev::gpu {
 namespace {
-
-constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
-constexpr int32_t kInconsistentTiling = SURFACE_ADDRESSING_ERROR_INCONSISTENT_TILING;
 
 static_assert(MacroTiler::pipeInterleaveBytes == kPipeInterleaveBytes);
 
@@ -210,6 +208,7 @@ int32_t MacroTiler::init(const TilingParameters* parameters) {
   bankSwizzle = parameters->baseSwizzle;
   pipeSwizzle = 0;
 
+  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): a tile is never empty.
   const bool isWholeTiles = pitch % macroTileWidth == 0 && paddedHeight % macroTileHeight == 0;
   return isWholeTiles ? kOk : kInconsistentTiling;
 }

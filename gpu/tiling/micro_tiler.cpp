@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "addressing/statuses.h"
 #include "qev/gpu/tilers.h"
 #include "tiling/kernels.h"
 #include "tiling/level_setup.h"
@@ -58,7 +59,7 @@ int32_t copyRegion(const MicroTiler& tiler, const RegionCopy& copy) {
 
 int32_t MicroTiler::init(const TilingParameters* parameters) {
   if (parameters == nullptr || parameters->numFragments != 1) {
-    return SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
+    return kInvalidArgument;
   }
   LevelSetup setup;
   if (const int32_t status = setUpLevel(setup, parameters, isMicroTiledArrayMode); status != kOk) {
@@ -75,7 +76,7 @@ int32_t MicroTiler::init(const TilingParameters* parameters) {
   const bool consistent = pitch % kMicroTileSide == 0 && paddedHeight % kMicroTileSide == 0 &&
                           paddedDepth % thickness == 0 &&
                           microTilesPerSlice * microTileBytes % kPipeInterleaveBytes == 0;
-  return consistent ? kOk : SURFACE_ADDRESSING_ERROR_INCONSISTENT_TILING;
+  return consistent ? kOk : kInconsistentTiling;
 }
 
 int32_t MicroTiler::computeElementBitOffset(uint64_t* out, uint32_t x, uint32_t y,

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "addressing/arithmetic.h"
+#include "addressing/statuses.h"
 #include "qev/gpu/powers_of_two.h"
 
 namespace qev::gpu {
 namespace {
 
-constexpr int32_t kInvalidArgument = SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT;
 constexpr uint32_t kMaxLinearPitch = INT32_MAX;
 constexpr uint32_t kMaxLinearFragments = 8;
 

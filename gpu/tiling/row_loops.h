@@ -39,7 +39,7 @@ void copyRow(const Kind& tiler, const RegionCopy& copy, uint32_t left, uint32_t 
     if (x % 2 != 0) {
       moveRun(1);
     }
-    while (right - x >= 2) {
+    while (right - x >= 2) {  // NOLINT(bugprone-infinite-loop): moveRun advances x.
       moveRun(2);
     }
     if (x < right) {

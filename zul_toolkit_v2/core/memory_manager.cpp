@@ -139,6 +139,7 @@ void* MemoryManager::allocateExternal(size_t size) {
 
 void MemoryManager::deallocateExternal(void* block, size_t /*size*/) {
   if (block != nullptr) {
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a block came from the allocator.
     getInstance().deallocate_(block);
   }
 }

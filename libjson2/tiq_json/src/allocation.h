@@ -33,6 +33,7 @@ inline void memFree(void* block) {
 
 template <typename T, typename... Arguments>
 T* create(Arguments&&... arguments) {
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer.
   void* block = memAlloc(sizeof(T));
   return block ? new (block) T(std::forward<Arguments>(arguments)...) : nullptr;
 }

@@ -218,6 +218,7 @@ bool Value::toText(String& buffer) const {
     case ValueType::kReal:
       return writeReal(buffer, payload_.real);
     case ValueType::kString:
+      // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a string value always has its string.
       return appendBytes(buffer, payload_.string->view());
     case ValueType::kArray:
       return buffer.append("array");

@@ -21,8 +21,8 @@ constexpr Side kRight = &TreeNode::right;
 
 Side opposite(Side side) { return side == kLeft ? kRight : kLeft; }
 
-Side sideOf(const TreeNode* child, const TreeNode* parent) {
-  return child == parent->left ? kLeft : kRight;
+Side sideOf(const TreeNode* node, const TreeNode* above) {
+  return node == above->left ? kLeft : kRight;
 }
 
 TreeNode* outermost(TreeNode* node, Side side) {

@@ -25,6 +25,7 @@ class Array {
   constexpr explicit Array(NoStorage) {}
   ~Array();
 
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): assign() does.
   Array& operator=(const Array& other) {
     assign(other);
     return *this;

@@ -27,6 +27,7 @@ class Object {
   constexpr explicit Object(NoStorage) {}
   ~Object();
 
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): assign() does.
   Object& operator=(const Object& other) {
     assign(other);
     return *this;

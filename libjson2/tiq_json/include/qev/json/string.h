@@ -31,6 +31,7 @@ class String {
   constexpr explicit String(NoStorage) {}
   ~String();
 
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): assign() does.
   String& operator=(const String& other) {
     assign(other);
     return *this;

@@ -55,6 +55,7 @@ class Value {
   Value(const Value& other) { set(other); }
   ~Value();
 
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): set() does.
   Value& operator=(const Value& other) {
     set(other);
     return *this;
