@@ -29,6 +29,10 @@
 #include "services/zul_utils/zul_utils_service.h"
 
 // Ranking, trophies and title storage
+#include "services/ranking/ranking_service.h"
+#include "services/rix/rix_service.h"
+#include "services/trophy/trophy_service.h"
+#include "services/vop/vop_service.h"
 
 namespace qev::toolkit::zul {
 namespace {
@@ -64,6 +68,10 @@ constexpr ServiceTraits kServices[] = {
     serviceRow<ZulUtilsService>(),
 
     // Ranking, trophies and title storage
+    serviceRow<RankingService>(),
+    serviceRow<TrophyService>(),
+    serviceRow<VopService>(),
+    serviceRow<RixService>(),
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include "local_users.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <set>
 
 #include "qev/platform/online_manager.h"
 #include "qev/platform/user_service.h"
@@ -12,6 +14,7 @@ namespace qev::host {
 namespace {
 
 using Users = std::map<int32_t, LocalUser>;
+using Friendships = std::set<std::pair<uint64_t, uint64_t>>;  // the lower account id first
 
 struct SignInEvent {
   int32_t userId;
@@ -74,6 +77,17 @@ int32_t report(const std::optional<LocalUser>& user, Value* value, Read read) {
   return 0;
 }
 
+template <typename Matches>
+std::optional<Account> findAccountThat(Matches matches) {
+  const auto users = lockState<Users>();
+  for (const auto& [userId, user] : *users) {
+    if (matches(user.account)) {
+      return user.account;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<LocalUser> findUser(int32_t userId) {
@@ -90,6 +104,23 @@ std::optional<LocalUser> findUserByAccountId(uint64_t accountId) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<Account> findAccount(uint64_t accountId) {
+  return findAccountThat([&](const Account& account) { return account.accountId == accountId; });
+}
+
+std::optional<Account> findAccount(const online::OnlineId& onlineId) {
+  const std::string_view name(onlineId.text, strnlen(onlineId.text, online::kMaxOnlineIdLength));
+  return findAccountThat([&](const Account& account) { return account.onlineId == name; });
+}
+
+bool areFriends(uint64_t accountId, uint64_t otherAccountId) {
+  return lockState<Friendships>()->contains(std::minmax(accountId, otherAccountId));
+}
+
+void addFriendship(uint64_t accountId, uint64_t friendAccountId) {
+  lockState<Friendships>()->insert(std::minmax(accountId, friendAccountId));
 }
 
 void addSignedInUser(int32_t userId, const Account& account) {

@@ -19,4 +19,10 @@ struct LocalUser {
 std::optional<LocalUser> findUser(int32_t userId);
 std::optional<LocalUser> findUserByAccountId(uint64_t accountId);
 
+// The account of any known user, logged in or not.
+std::optional<Account> findAccount(uint64_t accountId);
+std::optional<Account> findAccount(const online::OnlineId& onlineId);
+
+bool areFriends(uint64_t accountId, uint64_t otherAccountId);
+
 }  // namespace qev::host

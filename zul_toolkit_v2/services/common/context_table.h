@@ -66,6 +66,7 @@ class ContextTable {
 
   // The free ones too.
   const std::array<Slot, kNumSlots>& slots() const { return slots_; }
+  std::array<Slot, kNumSlots>& slots() { return slots_; }
 
  private:
   Slot* slotOf(int32_t userId) {

@@ -30,6 +30,14 @@ struct AccountAddress {
   Device platform;
 };
 
+// Pages through the answer to a query about a user's friends.
+struct FriendsOption {
+  uint64_t size;           // of the record
+  const uint32_t* offset;  // how many entries to skip; null for none
+  uint32_t* total;         // receives how many there are in all; may be null
+};
+static_assert(sizeof(FriendsOption) == 24);
+
 // What a library reports about the pool that it was given, in bytes.
 struct PoolStats {
   uint64_t poolSize;

@@ -31,6 +31,9 @@ QEV_EXPORT void logOut(int32_t userId);
 QEV_EXPORT void signIn(int32_t userId);
 QEV_EXPORT void signOut(int32_t userId);
 
+// For the score and storage libraries. It is mutual.
+QEV_EXPORT void addFriendship(uint64_t accountId, uint64_t friendAccountId);
+
 // A message from a remote player, which waits for the manager's own pump.
 QEV_EXPORT void receiveInGameMessage(const Account& from, const Account& to,
                                      std::span<const uint8_t> data);
