@@ -62,20 +62,24 @@ int32_t Main::stop() {
   return thread_.join();
 }
 
-void Main::run() {
+void Main::serveQueue() {
   RequestQueue& queue = RequestQueue::getInstance();
+  Priority priority = Priority::kUrgent;
+  RequestMessage* message = queue.front(priority);
+  if (message == nullptr) {
+    priority = Priority::kNormal;
+    message = queue.front(priority);
+  }
+  while (message != nullptr && thread_.isRunning()) {
+    processRequest(message);
+    message = queue.popAndTakeNext(priority);
+  }
+}
+
+void Main::run() {
   while (thread_.isRunning()) {
-    bool idle = true;
-    for (const Priority priority : {Priority::kUrgent, Priority::kNormal}) {
-      if (RequestMessage* message = queue.front(priority)) {
-        processRequest(message);
-        queue.pop(priority);
-        idle = false;
-      }
-    }
-    if (idle) {
-      queue.waitForRequests();
-    }
+    serveQueue();
+    RequestQueue::getInstance().waitForRequests();
   }
   for (size_t type = 0; type < services_.size(); ++type) {
     terminateService(static_cast<ServiceType>(type));

@@ -62,6 +62,7 @@ class Main {
 
  private:
   void run();
+  void serveQueue();  // until it is empty or the thread is told to stop
   void processRequest(RequestMessage* message);
   void processInternalNotification(RequestMessage* message);
   int32_t runOnService(RequestMessage& message);

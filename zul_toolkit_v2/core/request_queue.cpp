@@ -59,8 +59,7 @@ int32_t RequestQueue::enqueue(const RequestMessage& message, Priority priority) 
   return kOk;
 }
 
-RequestMessage* RequestQueue::front(Priority priority) {
-  const std::lock_guard lock(mutex_);
+RequestMessage* RequestQueue::takeOldest(Priority priority) {
   Entries* entries = entriesOf(priority);
   if (entries == nullptr || entries->empty()) {
     return nullptr;
@@ -70,13 +69,32 @@ RequestMessage* RequestQueue::front(Priority priority) {
   return &oldest;
 }
 
-void RequestQueue::pop(Priority priority) {
-  const std::lock_guard lock(mutex_);
+void RequestQueue::removeOldest(Priority priority) {
   Entries* entries = entriesOf(priority);
   if (entries != nullptr && !entries->empty()) {
     (*entries)[0].status.setState(RequestStatus::State::kNoHandle);
     entries->pop();
   }
+}
+
+RequestMessage* RequestQueue::front(Priority priority) {
+  const std::lock_guard lock(mutex_);
+  return takeOldest(priority);
+}
+
+void RequestQueue::pop(Priority priority) {
+  const std::lock_guard lock(mutex_);
+  removeOldest(priority);
+}
+
+RequestMessage* RequestQueue::popAndTakeNext(Priority& priority) {
+  const std::lock_guard lock(mutex_);
+  removeOldest(priority);
+  const Priority other = priority == Priority::kUrgent ? Priority::kNormal : Priority::kUrgent;
+  if (!entriesOf(other)->empty()) {
+    priority = other;
+  }
+  return takeOldest(priority);
 }
 
 void RequestQueue::waitForRequests() {

@@ -61,6 +61,10 @@ class RequestQueue {
   RequestMessage* front(Priority priority);
   void pop(Priority priority);
 
+  // Both in one trip to the mutex, for which a busy producer competes. The other priority goes
+  // next if it has an entry, and `priority` becomes that of the entry returned.
+  RequestMessage* popAndTakeNext(Priority& priority);
+
   // Returns once an entry is queued or the toolkit is stopping.
   void waitForRequests();
   void wakeUp();
@@ -95,6 +99,10 @@ class RequestQueue {
 
   // Null for a number that is no priority.
   Entries* entriesOf(Priority priority);
+
+  // With the mutex held.
+  RequestMessage* takeOldest(Priority priority);
+  void removeOldest(Priority priority);
 
   std::array<Entries, 2> entries_;
   Mutex mutex_;

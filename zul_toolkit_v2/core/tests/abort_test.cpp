@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/abort_thread.h"
+#include "core/json_allocator.h"
 #include "core/tests/scripted_service.h"
 #include "core/web_api_context_manager.h"
 
@@ -166,7 +167,9 @@ class StressTest : public CoreTest {
         std::this_thread::yield();
       }
     }
-    return payload.values.allocate(4);
+    Json::Value reply;  // parsed while the platform's thread parses push data
+    RETURN_IF_FAILED(JsonAllocator::parse(R"({"values":[1,2,3,4]})", &reply));
+    return payload.values.allocate(reply["values"].getArray().size());
   }
 
   void submitAndAbort(std::span<Submitted> batch, uint32_t seed) {
