@@ -21,7 +21,11 @@ BlockLink* linkOf(void* contents) { return static_cast<BlockLink*>(contents) - 1
 
 void* allocateRequestBlock(size_t size) {
   void* block = MemoryManager::allocate(sizeof(BlockLink) + size);
-  return block != nullptr ? ::new (block) BlockLink() + 1 : nullptr;
+  if (block == nullptr) {
+    return nullptr;
+  }
+  auto* link = ::new (block) BlockLink();
+  return link + 1;
 }
 
 void deleteRequest(uint32_t count, RequestBase* requests) {
