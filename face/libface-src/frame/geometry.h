@@ -14,9 +14,13 @@ constexpr Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 constexpr Point operator*(float factor, Point point) {
   return {factor * point.x, factor * point.y};
 }
+constexpr Point operator/(Point point, float divisor) {
+  return {point.x / divisor, point.y / divisor};
+}
 
 inline float lengthOf(float x, float y) { return std::sqrt(x * x + y * y); }
 inline float distance(Point a, Point b) { return lengthOf(a.x - b.x, a.y - b.y); }
+inline float manhattanLength(Point vector) { return std::abs(vector.x) + std::abs(vector.y); }
 
 // About the origin. A positive angle turns the x axis toward the y axis: clockwise on the screen.
 struct Rotation {

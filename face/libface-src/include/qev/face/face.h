@@ -7,4 +7,5 @@
 #include "qev/face/identification.h"
 #include "qev/face/parts.h"
 #include "qev/face/pose.h"
+#include "qev/face/shape.h"
 #include "qev/face/types.h"

@@ -1,0 +1,136 @@
+#include "qev/face/shape.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+
+#include "frame/arguments.h"
+#include "frame/engine_result.h"
+#include "frame/numeric.h"
+#include "normalizer/face_frame.h"
+#include "shape_tracker/anchor_groups.h"
+#include "shape_tracker/refit.h"
+#include "shape_tracker/shape_flow.h"
+#include "shape_tracker/shape_work_layout.h"
+
+namespace qev::face {
+namespace {
+
+bool isValidQuality(float minQuality) { return isWithin(minQuality, 40.0f, 100.0f); }
+
+// The checks of the work memory and the model that both calls make before they begin.
+int32_t openModel(const void* blob, const void* work, int32_t workSize,
+                  const ShapeModelSet** model) {
+  if (work == nullptr || workSize <= 0) {
+    return FACE_ERROR_WORK_MEMORY;
+  }
+  if (const int32_t error = prepareShapeModel(blob, model); error != kSuccess) {
+    return error;
+  }
+  return ShapeWorkLayout(**model).shapeBytes() > workSize ? FACE_ERROR_WORK_MEMORY : kSuccess;
+}
+
+std::span<uint8_t> bytesOf(void* work, int32_t workSize) {
+  return {static_cast<uint8_t*>(work), static_cast<size_t>(workSize)};
+}
+
+// Unlike the analyses, a fit takes points at any distance from their face.
+std::optional<MainPoints> sortByType(std::span<const FacePartPoint> points) {
+  MainPointSlots byType;
+  for (const FacePartPoint& point : points) {
+    if (isWithin(point.type, kPartRightEye, kPartMouth)) {
+      byType[point.type - kPartRightEye] = Point{point.x, point.y};
+    }
+  }
+  return MainPoints::from(byType);
+}
+
+// Calls work on a copy of the state, so that one that could not run can be repeated.
+int32_t commit(int32_t result, const FaceShapeState& copy, FaceShapeState* state) {
+  if (result == kSuccess || result == FACE_ERROR_SHAPE_LOST) {
+    *state = copy;
+  }
+  return result;
+}
+
+}  // namespace
+
+uint32_t faceShapeWorkSize(int32_t width, int32_t height, int32_t stride, const void* model,
+                           int32_t regionWidth, int32_t regionHeight, uint8_t tracking) {
+  const ShapeModelSet* shapes = nullptr;
+  if (!isValidGeometry(width, height, stride) || !isWithin(regionWidth, 1, width) ||
+      !isWithin(regionHeight, 1, height) || prepareShapeModel(model, &shapes) != kSuccess) {
+    return 0;
+  }
+  const int64_t regionPixels = std::min<int64_t>(2 * int64_t{regionWidth}, width) *
+                               std::min<int64_t>(2 * int64_t{regionHeight}, height);
+  const int64_t refit =
+      ShapeWorkLayout::refitScratch(regionPixels) + ShapeWorkLayout::kRecordAlignment;
+  const int64_t flow = tracking != 0 ? flowWorkSize(width, height, stride) : 0;
+  return reportedWorkSize(ShapeWorkLayout(*shapes).totalWith(std::max(refit, flow)));
+}
+
+int32_t faceShapeFit(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                     const void* model, FaceShapeState* state, float minQuality,
+                     const FaceRecord* face, const FacePartPoint* points, int32_t pointCount,
+                     void* work, int32_t workSize) {
+  // An image that is too large is refused later, by the refit.
+  if (pixels == nullptr || !isWithin(width, 1, stride) || height <= 0 || face == nullptr ||
+      points == nullptr) {
+    return FACE_ERROR_INVALID_ARGUMENT;
+  }
+  if (pointCount != kMainPointCount) {
+    return FACE_ERROR_INVALID_POINTS;
+  }
+  if (state == nullptr || !isValidQuality(minQuality)) {
+    return FACE_ERROR_INVALID_ARGUMENT;
+  }
+  const ShapeModelSet* shapes = nullptr;
+  if (const int32_t error = openModel(model, work, workSize, &shapes); error != kSuccess) {
+    return error;
+  }
+  state->context.fitted = 0;
+  const std::optional<MainPoints> relative = sortByType(std::span(points, kMainPointCount));
+  if (!relative) {
+    return FACE_ERROR_INVALID_ARGUMENT;
+  }
+
+  const MainPoints mainPoints = FaceInfo::from(*face).toPixels(*relative, width, height);
+  const ShapeCall call = {
+      {pixels, width, height, stride}, *shapes, minQuality, bytesOf(work, workSize)};
+  const RefitMode mode = RefitMode::searching(fitFaceFrame(mainPoints).pose.recordAngles());
+  FaceShapeState copy = *state;
+  const int32_t result = refitShape(call, mode, placeMeanShape(*shapes, mainPoints), copy);
+  copy.context.fitted = result == kSuccess ? 1 : 0;
+  return commit(result, copy, state);
+}
+
+int32_t faceShapeTrack(const uint8_t* current, const uint8_t* previous, int32_t width,
+                       int32_t height, int32_t stride, const void* model, float minQuality,
+                       FaceShapeState* state, void* work, int32_t workSize) {
+  const ConstPlane currentImage = {current, width, height, stride};
+  const ConstPlane previousImage = {previous, width, height, stride};
+  if (!isValidImage(currentImage) || !isValidImage(previousImage) || state == nullptr ||
+      !isValidQuality(minQuality)) {
+    return FACE_ERROR_INVALID_ARGUMENT;
+  }
+  const ShapeModelSet* shapes = nullptr;
+  if (const int32_t error = openModel(model, work, workSize, &shapes); error != kSuccess) {
+    return error;
+  }
+
+  const ShapeCall call = {currentImage, *shapes, minQuality, bytesOf(work, workSize)};
+  LandmarkShape shape = LandmarkShape::copyShape(shapes->mean);
+  shape.readState(*state, width, height);
+  bool largeMotion = false;
+  if (const int32_t error = flowShape(call, previousImage, *state, shape, &largeMotion);
+      error != kSuccess) {
+    return error;
+  }
+  FaceShapeState copy = *state;
+  const RefitMode mode =
+      largeMotion || comparePose(copy) ? RefitMode::searching() : RefitMode::light();
+  return commit(refitShape(call, mode, shape, copy), copy, state);
+}
+
+}  // namespace qev::face
