@@ -2,9 +2,8 @@
 //
 //   std::vector<uint8_t> work(faceShapeWorkSize(width, height, stride, model, width, height, 1));
 //   FaceShapeState state;
-//   int32_t status = faceShapeFit(first, width, height, stride, model, &state, 60, &face, points,
-//   4,
-//                                 work.data(), work.size());
+//   int32_t status = faceShapeFit(first, width, height, stride, model, &state, 60, &face,
+//                                 points, 4, work.data(), work.size());
 //   while (status == 0) {
 //     status = faceShapeTrack(current, previous, width, height, stride, model, 60, &state,
 //                             work.data(), work.size());
