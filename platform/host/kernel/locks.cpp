@@ -63,6 +63,9 @@ void wakeSleepers(std::atomic<int32_t>* word, int32_t count) {
 
 int32_t createMutex(MutexHandle* mutex, MutexType type, const char* /*name*/) {
   QEV_HOST_ENTER("kernel::createMutex");
+  if (type != MutexType::kRecursive && type != MutexType::kNormal) {
+    return kErrorInvalidArgument;
+  }
   pthread_mutexattr_t attributes;
   pthread_mutexattr_init(&attributes);
   if (type == MutexType::kRecursive) {

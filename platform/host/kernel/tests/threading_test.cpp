@@ -84,6 +84,13 @@ TEST(Mutexes, ARecursiveOneIsHeldUntilItsLastUnlock) {
   EXPECT_EQ(destroyMutex(mutex), 0);
 }
 
+TEST(Mutexes, OfAnUnknownTypeAreRefused) {
+  MutexHandle mutex = nullptr;
+  EXPECT_EQ(createMutex(&mutex, MutexType{7}, "test"), kErrorInvalidArgument);
+  EXPECT_EQ(mutex, nullptr);
+  EXPECT_TRUE(host::liveHandles().empty());
+}
+
 TEST(Conditions, ReleaseTheMutexWhileWaiting) {
   MutexHandle mutex = nullptr;
   ConditionHandle condition = nullptr;
