@@ -199,11 +199,13 @@ void* getThreadLocal(const void* key) {
   return found != threadLocals.end() ? found->second : nullptr;
 }
 
+// The counter ticks in nanoseconds of the steady clock.
 uint64_t readTimeStampCounter() {
-  return std::chrono::steady_clock::now().time_since_epoch().count();
+  const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(sinceStart).count();
 }
 
-uint64_t getTimeStampFrequency() { return std::chrono::steady_clock::period::den; }
+uint64_t getTimeStampFrequency() { return std::nano::den; }
 
 }  // namespace qev::inline platform::kernel
 

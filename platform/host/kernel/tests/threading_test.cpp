@@ -71,6 +71,12 @@ TEST(Threads, HaveTheirOwnLocalSlots) {
   EXPECT_EQ(std::async(std::launch::async, getThreadLocal, &key).get(), nullptr);
 }
 
+TEST(Clocks, CountAtLeastTheirFrequencyWhileASleepLasts) {
+  const uint64_t start = readTimeStampCounter();
+  sleepMicroseconds(2000);
+  EXPECT_GE(readTimeStampCounter() - start, getTimeStampFrequency() / 500);
+}
+
 TEST(Mutexes, ARecursiveOneIsHeldUntilItsLastUnlock) {
   MutexHandle mutex = nullptr;
   ASSERT_EQ(createMutex(&mutex, MutexType::kRecursive, "test"), 0);
