@@ -73,10 +73,16 @@ struct WaitableTable : host::HandleTable<T, uint64_t> {
     });
   }
 
+  // Ends the waits on the object. Only one of two concurrent calls finds it.
   int32_t destroy(uint64_t handle) {
-    const int32_t result = update(handle, [](T& object) { object.deleted = true; });
-    this->remove(handle);
-    return result;
+    const auto object = this->remove(handle);
+    if (object == nullptr) {
+      return kErrorBadHandle;
+    }
+    const Lock lock(object->mutex);
+    object->deleted = true;
+    object->changed.notify_all();
+    return 0;
   }
 };
 
