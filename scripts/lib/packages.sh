@@ -25,11 +25,16 @@ require_packages() {
     return
   fi
 
-  echo "Installing the missing packages: ${missing[*]}"
   local as_root=()
   if ((EUID != 0)); then
+    if ! command -v sudo >/dev/null; then
+      echo "These packages are missing, and there is no sudo to install them: ${missing[*]}" >&2
+      echo "As root, run: apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
     as_root=(sudo)
   fi
+  echo "Installing the missing packages: ${missing[*]}"
   "${as_root[@]}" apt-get update -qq
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
