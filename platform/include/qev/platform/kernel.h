@@ -98,6 +98,7 @@ QEV_EXPORT int32_t signalSemaphore(SemaphoreHandle semaphore, int32_t count);
 using EventFlagHandle = uint64_t;  // never 0
 
 QEV_EXPORT int32_t createEventFlag(EventFlagHandle* flag, const char* name, uint64_t initialBits);
+// Ends the waits on it with kErrorBadHandle.
 QEV_EXPORT int32_t deleteEventFlag(EventFlagHandle flag);
 // Waits until all of `bits` are set, and clears them.
 QEV_EXPORT int32_t waitEventFlag(EventFlagHandle flag, uint64_t bits);
@@ -129,7 +130,7 @@ QEV_EXPORT int32_t addUserEvent(EventQueueHandle queue, uint64_t id);
 // The event stays pending until a wait takes it; triggers that come before that count as one.
 // kErrorNotFound if the id was never added.
 QEV_EXPORT int32_t triggerUserEvent(EventQueueHandle queue, uint64_t id);
-// Takes the oldest pending event.
+// Takes the oldest pending event, or gives kErrorTimedOut when none comes in time.
 QEV_EXPORT int32_t waitEvent(EventQueueHandle queue, Event* event,
                              uint32_t timeoutMicroseconds = kWaitForever);
 
