@@ -49,7 +49,11 @@ TEST(MappedMemory, GpuMemoryFitsFortyAddressBits) {
 class Mspace : public testing::Test {
  protected:
   static constexpr size_t kRegionSize = 256 * 1024;
+  // The region less a word at each end and the block's own size word.
   static constexpr size_t kLargestBlock = kRegionSize - 24;
+  // The most that a block adds to its request: the smallest block, 32 bytes, for a request of 0,
+  // and 16 bytes after it that are too few to stand alone.
+  static constexpr size_t kMostBookkeeping = 48;
 
   ~Mspace() override { libc::destroyMspace(mspace_); }
 
@@ -120,7 +124,7 @@ TEST_F(Mspace, AgreesWithAModelUnderRandomUse) {
       requested -= size;
     }
     EXPECT_GE(stats().bytesInUse, requested);
-    EXPECT_LE(stats().bytesInUse, requested + 48 * model.size());
+    EXPECT_LE(stats().bytesInUse, requested + kMostBookkeeping * model.size());
   }
   EXPECT_GT(refusals, 0);
   EXPECT_GT(stats().peakBytesInUse, kRegionSize * 3 / 4);
