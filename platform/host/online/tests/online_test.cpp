@@ -118,6 +118,19 @@ TEST_F(OnlineTest, TheClockKnowsTheCalendar) {
   EXPECT_EQ(seconds, 1'709'210'096);
 }
 
+TEST_F(OnlineTest, OnlyATimeThatExistsHasSeconds) {
+  const rtc::DateTime kCases[] = {
+      {2023, 2, 29, 12, 0, 0, 0},  {2024, 2, 29, 24, 0, 0, 0},         {2024, 2, 29, 12, 60, 0, 0},
+      {2024, 2, 29, 12, 0, 60, 0}, {2024, 2, 29, 12, 0, 0, 1'000'000},
+  };
+  for (const rtc::DateTime& time : kCases) {
+    int64_t seconds = 1;
+    EXPECT_EQ(rtc::dateTimeToSeconds(&time, &seconds), rtc::kErrorInvalidArgument)
+        << "case " << &time - kCases;
+    EXPECT_EQ(seconds, 1);
+  }
+}
+
 TEST_F(OnlineTest, TheClockReadsWellFormedDatesOnly) {
   const std::pair<const char*, rtc::Tick> kCases[] = {
       {"2024-02-29T12:34:56Z", 1'709'210'096'000'000},
