@@ -143,6 +143,17 @@ void logOut(int32_t userId) {
 
 void signIn(int32_t userId) { setSignedIn(userId, true); }
 
+bool signInLoggedInUser(int32_t userId) {
+  const auto users = lockState<Users>();
+  const auto found = users->find(userId);
+  if (found == users->end() || !found->second.loggedIn || found->second.signedIn) {
+    return false;
+  }
+  found->second.signedIn = true;
+  postToPump(SignInEvent{userId, online_manager::SignInState::kSignedIn});
+  return true;
+}
+
 void signOut(int32_t userId) { setSignedIn(userId, false); }
 
 }  // namespace qev::host

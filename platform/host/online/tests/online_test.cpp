@@ -12,6 +12,7 @@
 #include "qev/platform/net.h"
 #include "qev/platform/online_manager.h"
 #include "qev/platform/rtc.h"
+#include "qev/platform/signin_dialog.h"
 #include "qev/platform/ssl.h"
 #include "qev/platform/user_service.h"
 
@@ -150,6 +151,51 @@ TEST_F(OnlineTest, TheClockReadsWellFormedDatesOnly) {
     EXPECT_EQ(rtc::parseRfc3339(text, &tick), expected != 0 ? 0 : rtc::kErrorInvalidArgument);
     EXPECT_EQ(tick, expected) << text;
   }
+}
+
+TEST_F(OnlineTest, TheSignInDialogSignsInOnlyAUserAtTheConsole) {
+  constexpr int32_t kGuest = 200;
+  std::vector<int32_t> signedIn;
+  const auto record = [](int32_t userId, online_manager::SignInState state, void* log) {
+    EXPECT_EQ(state, online_manager::SignInState::kSignedIn);
+    static_cast<decltype(signedIn)*>(log)->push_back(userId);
+  };
+  ASSERT_EQ(online_manager::registerToolkitCallback(record, &signedIn), 0);
+  const auto showDialog = [](bool logOutMeanwhile) {
+    const signin_dialog::Parameter parameter = {sizeof(parameter), kGuest, {}};
+    EXPECT_EQ(signin_dialog::initialize(), 0);
+    const int32_t opened = signin_dialog::open(&parameter);
+    if (logOutMeanwhile) {
+      host::logOut(kGuest);
+    }
+    EXPECT_EQ(host::signinDialog().finish(0), opened == 0);
+    for (int reading = 0; opened == 0 && reading < 2; ++reading) {
+      signin_dialog::Result result = {.result = 1, .reserved = {1}};
+      EXPECT_EQ(signin_dialog::getResult(&result), 0);
+      EXPECT_EQ(result.result, 0);
+      EXPECT_EQ(result.reserved[0], 0);
+    }
+    EXPECT_EQ(signin_dialog::terminate(), 0);
+    return opened;
+  };
+  const auto signInState = [] {
+    auto state = online_manager::SignInState::kUnknown;
+    EXPECT_EQ(online_manager::getSignInState(kGuest, &state), 0);
+    return state;
+  };
+
+  host::logIn(kGuest, {2002, "guest"});
+  EXPECT_EQ(showDialog(false), 0);
+  EXPECT_EQ(signInState(), online_manager::SignInState::kSignedIn);
+
+  host::logIn(kGuest, {2002, "guest"});
+  EXPECT_EQ(showDialog(true), 0);
+  EXPECT_EQ(signInState(), online_manager::SignInState::kSignedOut);
+  EXPECT_EQ(showDialog(false), common_dialog::kErrorInvalidParameter);
+
+  online_manager::pumpToolkitCallbacks();
+  EXPECT_THAT(signedIn, ElementsAre(kGuest));
+  EXPECT_EQ(online_manager::unregisterToolkitCallback(), 0);
 }
 
 TEST_F(OnlineTest, ADialogOpensOnlyWithARecordStampedInPlace) {
