@@ -10,6 +10,7 @@
 #include "qev/host/faults.h"
 #include "qev/platform/http.h"
 #include "qev/platform/net.h"
+#include "qev/platform/net_ctl.h"
 #include "qev/platform/online_manager.h"
 #include "qev/platform/rtc.h"
 #include "qev/platform/signin_dialog.h"
@@ -92,6 +93,42 @@ TEST_F(OnlineTest, SignInEventsWaitForThePump) {
   EXPECT_THAT(states, ElementsAre(online_manager::SignInState::kSignedOut,
                                   online_manager::SignInState::kSignedIn));
   EXPECT_EQ(online_manager::unregisterToolkitCallback(), 0);
+}
+
+TEST_F(OnlineTest, NetworkEventsWaitForThePumpButTheStateDoesNot) {
+  std::vector<net_ctl::Event> events;
+  const auto record = [](net_ctl::Event event, void* log) {
+    static_cast<decltype(events)*>(log)->push_back(event);
+  };
+  int32_t callbackId = 0;
+  ASSERT_EQ(net_ctl::registerToolkitCallback(record, &events, &callbackId), 0);
+  EXPECT_GT(callbackId, 1);
+  host::disconnectNetwork();
+  auto state = net_ctl::State::kConnected;
+  ASSERT_EQ(net_ctl::getState(&state), 0);
+  EXPECT_EQ(state, net_ctl::State::kDisconnected);
+  EXPECT_TRUE(events.empty());
+
+  net_ctl::pumpToolkitCallbacks();
+  EXPECT_THAT(events, ElementsAre(net_ctl::Event::kLinkLost));
+  EXPECT_EQ(net_ctl::unregisterToolkitCallback(callbackId), 0);
+  EXPECT_EQ(net_ctl::unregisterToolkitCallback(callbackId), net_ctl::kErrorInvalidId);
+}
+
+TEST_F(OnlineTest, TheLoginListHoldsTheFourLowestLoggedInUsers) {
+  for (const int32_t userId : {7, 3, 9, 5, 1, 8}) {
+    host::addSignedInUser(userId, {static_cast<uint64_t>(userId), "user"});
+  }
+  host::logOut(5);
+  user_service::LoginUserList list{};
+  ASSERT_EQ(user_service::getLoginUserList(&list), 0);
+  EXPECT_THAT(list.userIds, ElementsAre(1, 3, 7, 8));
+
+  host::resetOnline();
+  host::addSignedInUser(2, {2, "user"});
+  ASSERT_EQ(user_service::getLoginUserList(&list), 0);
+  EXPECT_THAT(list.userIds,
+              ElementsAre(2, user_service::kNoUser, user_service::kNoUser, user_service::kNoUser));
 }
 
 TEST_F(OnlineTest, UnregisteringWaitsForARunningCallback) {
