@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kQueriesUntilFinished = 3;
 
+// What the program says that the connection carries (setBandwidth).
 struct Line {
   BandwidthTestResult bandwidth{};
 };

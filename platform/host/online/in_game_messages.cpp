@@ -44,6 +44,7 @@ void deliver(const Delivery& delivery) {
   }
 }
 
+// The account at an address as the recipient sees it: with the online id of its local user.
 host::Account accountAt(const online::AccountAddress& address, const host::LocalUser& user) {
   return {address.accountId, user.account.onlineId, address.platform};
 }

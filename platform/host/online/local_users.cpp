@@ -21,16 +21,22 @@ struct SignInEvent {
   online_manager::SignInState state;
 };
 
-// A library's one toolkit callback, which counts as a live handle while it is registered.
-template <typename Function>
+// A library's one toolkit callback, which counts as a live handle while it is registered. The codes
+// are the library's own.
+template <typename Function, int32_t kInvalidArgument, int32_t kAlreadyRegistered,
+          int32_t kNotRegistered>
 class ToolkitCallback : public CallbackSlot<Function> {
  public:
   explicit ToolkitCallback(std::string_view kind) : kind_(kind) {}
 
-  bool add(Function function, void* userArgument) {
-    return counted(this->set(function, userArgument), +1);
+  int32_t add(Function function, void* userArgument) {
+    if (function == nullptr) {
+      return kInvalidArgument;
+    }
+    return counted(this->set(function, userArgument), +1) ? 0 : kAlreadyRegistered;
   }
-  bool remove() { return counted(this->clear(), -1); }
+
+  int32_t remove() { return counted(this->clear(), -1) ? 0 : kNotRegistered; }
 
  private:
   bool counted(bool changed, int change) {
@@ -44,8 +50,12 @@ class ToolkitCallback : public CallbackSlot<Function> {
 };
 
 struct Callbacks {
-  ToolkitCallback<user_service::EventCallback> login{"user_service::callback"};
-  ToolkitCallback<online_manager::SignInCallback> signIn{"online_manager::callback"};
+  ToolkitCallback<user_service::EventCallback, user_service::kErrorInvalidArgument,
+                  user_service::kErrorAlreadyRegistered, user_service::kErrorNotRegistered>
+      login{"user_service::callback"};
+  ToolkitCallback<online_manager::SignInCallback, online_manager::kErrorInvalidArgument,
+                  online_manager::kErrorAlreadyRegistered, online_manager::kErrorNotRegistered>
+      signIn{"online_manager::callback"};
 };
 
 Callbacks& callbacks() { return immortal<Callbacks>(); }
@@ -143,6 +153,17 @@ void logOut(int32_t userId) {
 
 void signIn(int32_t userId) { setSignedIn(userId, true); }
 
+bool signInLoggedInUser(int32_t userId) {
+  const auto users = lockState<Users>();
+  const auto found = users->find(userId);
+  if (found == users->end() || !found->second.loggedIn || found->second.signedIn) {
+    return false;
+  }
+  found->second.signedIn = true;
+  postToPump(SignInEvent{userId, online_manager::SignInState::kSignedIn});
+  return true;
+}
+
 void signOut(int32_t userId) { setSignedIn(userId, false); }
 
 }  // namespace qev::host
@@ -167,15 +188,12 @@ int32_t getLoginUserList(LoginUserList* list) {
 
 int32_t registerToolkitCallback(EventCallback callback, void* userArgument) {
   QEV_HOST_ENTER("user_service::registerToolkitCallback");
-  if (callback == nullptr) {
-    return kErrorInvalidArgument;
-  }
-  return host::callbacks().login.add(callback, userArgument) ? 0 : kErrorAlreadyRegistered;
+  return host::callbacks().login.add(callback, userArgument);
 }
 
 int32_t unregisterToolkitCallback() {
   QEV_HOST_ENTER_RELIABLE("user_service::unregisterToolkitCallback");
-  return host::callbacks().login.remove() ? 0 : kErrorNotRegistered;
+  return host::callbacks().login.remove();
 }
 
 }  // namespace qev::inline platform::user_service
@@ -210,15 +228,12 @@ int32_t getSignInState(int32_t userId, SignInState* state) {
 
 int32_t registerToolkitCallback(SignInCallback callback, void* userArgument) {
   QEV_HOST_ENTER("online_manager::registerToolkitCallback");
-  if (callback == nullptr) {
-    return kErrorInvalidArgument;
-  }
-  return host::callbacks().signIn.add(callback, userArgument) ? 0 : kErrorAlreadyRegistered;
+  return host::callbacks().signIn.add(callback, userArgument);
 }
 
 int32_t unregisterToolkitCallback() {
   QEV_HOST_ENTER_RELIABLE("online_manager::unregisterToolkitCallback");
-  return host::callbacks().signIn.remove() ? 0 : kErrorNotRegistered;
+  return host::callbacks().signIn.remove();
 }
 
 int32_t pumpToolkitCallbacks() {

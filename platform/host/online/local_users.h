@@ -25,4 +25,8 @@ std::optional<Account> findAccount(const online::OnlineId& onlineId);
 
 bool areFriends(uint64_t accountId, uint64_t otherAccountId);
 
+// Signs in a user who is logged in and signed out, as signIn() does. False, with no event, for
+// anyone else.
+bool signInLoggedInUser(int32_t userId);
+
 }  // namespace qev::host

@@ -44,7 +44,8 @@ int32_t getItem(uint32_t number, Item* item) {
     return kErrorInvalidArgument;
   }
   *item = {};
-  host::lockState<Connection>()->items[number].copy(reinterpret_cast<char*>(item), sizeof(Item));
+  host::lockState<Connection>()->items[number].copy(reinterpret_cast<char*>(item->bytes),
+                                                    sizeof(item->bytes));
   return 0;
 }
 

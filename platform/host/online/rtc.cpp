@@ -18,6 +18,14 @@ struct Clock {
   std::optional<chrono::microseconds> stoppedAt;
 };
 
+// As tickToDateTime gives it: no hour 24 and no leap second.
+bool isTimeOfDay(const DateTime& time) {
+  return chrono::hours(time.hour) < chrono::days(1) &&
+         chrono::minutes(time.minute) < chrono::hours(1) &&
+         chrono::seconds(time.second) < chrono::minutes(1) &&
+         chrono::microseconds(time.microsecond) < chrono::seconds(1);
+}
+
 }  // namespace
 
 int32_t getCurrentTick(Tick* tick) {
@@ -58,7 +66,7 @@ int32_t dateTimeToSeconds(const DateTime* dateTime, int64_t* seconds) {
   }
   const chrono::year_month_day date =
       chrono::year(dateTime->year) / int{dateTime->month} / int{dateTime->day};
-  if (!date.ok()) {
+  if (!date.ok() || !isTimeOfDay(*dateTime)) {
     return kErrorInvalidArgument;
   }
   const chrono::sys_seconds time = chrono::sys_days(date) + chrono::hours(dateTime->hour) +

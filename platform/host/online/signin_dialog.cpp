@@ -16,9 +16,15 @@ RecordingDialog<signin_dialog::Parameter>& signinDialog() {
 namespace qev::inline platform::signin_dialog {
 namespace {
 
+// The dialog is shown to a user who is at the console.
+bool isLoggedIn(int32_t userId) {
+  const std::optional<host::LocalUser> user = host::findUser(userId);
+  return user && user->loggedIn;
+}
+
 std::optional<Parameter> accept(const Parameter* parameter) {
   const bool isValid = parameter != nullptr && parameter->size == sizeof(Parameter) &&
-                       host::isZero(parameter->reserved) && host::findUser(parameter->userId);
+                       host::isZero(parameter->reserved) && isLoggedIn(parameter->userId);
   return isValid ? std::optional(*parameter) : std::nullopt;
 }
 
@@ -34,9 +40,11 @@ int32_t getResult(Result* result) {
   if (result == nullptr) {
     return common_dialog::kErrorInvalidParameter;
   }
+  *result = {};
   QEV_HOST_RETURN_IF_FAILED(host::signinDialog().getResult(&result->result));
+  // Only the first reading signs the user in, and not one who has logged out meanwhile.
   if (const auto opened = host::signinDialog().lastOpened(); opened && result->result == 0) {
-    host::signIn(opened->userId);
+    host::signInLoggedInUser(opened->userId);
   }
   return 0;
 }

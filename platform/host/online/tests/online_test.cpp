@@ -10,8 +10,10 @@
 #include "qev/host/faults.h"
 #include "qev/platform/http.h"
 #include "qev/platform/net.h"
+#include "qev/platform/net_ctl.h"
 #include "qev/platform/online_manager.h"
 #include "qev/platform/rtc.h"
+#include "qev/platform/signin_dialog.h"
 #include "qev/platform/ssl.h"
 #include "qev/platform/user_service.h"
 
@@ -93,6 +95,42 @@ TEST_F(OnlineTest, SignInEventsWaitForThePump) {
   EXPECT_EQ(online_manager::unregisterToolkitCallback(), 0);
 }
 
+TEST_F(OnlineTest, NetworkEventsWaitForThePumpButTheStateDoesNot) {
+  std::vector<net_ctl::Event> events;
+  const auto record = [](net_ctl::Event event, void* log) {
+    static_cast<decltype(events)*>(log)->push_back(event);
+  };
+  int32_t callbackId = 0;
+  ASSERT_EQ(net_ctl::registerToolkitCallback(record, &events, &callbackId), 0);
+  EXPECT_GT(callbackId, 1);
+  host::disconnectNetwork();
+  auto state = net_ctl::State::kConnected;
+  ASSERT_EQ(net_ctl::getState(&state), 0);
+  EXPECT_EQ(state, net_ctl::State::kDisconnected);
+  EXPECT_TRUE(events.empty());
+
+  net_ctl::pumpToolkitCallbacks();
+  EXPECT_THAT(events, ElementsAre(net_ctl::Event::kLinkLost));
+  EXPECT_EQ(net_ctl::unregisterToolkitCallback(callbackId), 0);
+  EXPECT_EQ(net_ctl::unregisterToolkitCallback(callbackId), net_ctl::kErrorInvalidId);
+}
+
+TEST_F(OnlineTest, TheLoginListHoldsTheFourLowestLoggedInUsers) {
+  for (const int32_t userId : {7, 3, 9, 5, 1, 8}) {
+    host::addSignedInUser(userId, {static_cast<uint64_t>(userId), "user"});
+  }
+  host::logOut(5);
+  user_service::LoginUserList list{};
+  ASSERT_EQ(user_service::getLoginUserList(&list), 0);
+  EXPECT_THAT(list.userIds, ElementsAre(1, 3, 7, 8));
+
+  host::resetOnline();
+  host::addSignedInUser(2, {2, "user"});
+  ASSERT_EQ(user_service::getLoginUserList(&list), 0);
+  EXPECT_THAT(list.userIds,
+              ElementsAre(2, user_service::kNoUser, user_service::kNoUser, user_service::kNoUser));
+}
+
 TEST_F(OnlineTest, UnregisteringWaitsForARunningCallback) {
   const auto stall = [](const user_service::Event*, void*) { host::enterCall("test::callback"); };
   ASSERT_EQ(user_service::registerToolkitCallback(stall, nullptr), 0);
@@ -118,6 +156,19 @@ TEST_F(OnlineTest, TheClockKnowsTheCalendar) {
   EXPECT_EQ(seconds, 1'709'210'096);
 }
 
+TEST_F(OnlineTest, OnlyATimeThatExistsHasSeconds) {
+  const rtc::DateTime kCases[] = {
+      {2023, 2, 29, 12, 0, 0, 0},  {2024, 2, 29, 24, 0, 0, 0},         {2024, 2, 29, 12, 60, 0, 0},
+      {2024, 2, 29, 12, 0, 60, 0}, {2024, 2, 29, 12, 0, 0, 1'000'000},
+  };
+  for (const rtc::DateTime& time : kCases) {
+    int64_t seconds = 1;
+    EXPECT_EQ(rtc::dateTimeToSeconds(&time, &seconds), rtc::kErrorInvalidArgument)
+        << "case " << &time - kCases;
+    EXPECT_EQ(seconds, 1);
+  }
+}
+
 TEST_F(OnlineTest, TheClockReadsWellFormedDatesOnly) {
   const std::pair<const char*, rtc::Tick> kCases[] = {
       {"2024-02-29T12:34:56Z", 1'709'210'096'000'000},
@@ -137,6 +188,51 @@ TEST_F(OnlineTest, TheClockReadsWellFormedDatesOnly) {
     EXPECT_EQ(rtc::parseRfc3339(text, &tick), expected != 0 ? 0 : rtc::kErrorInvalidArgument);
     EXPECT_EQ(tick, expected) << text;
   }
+}
+
+TEST_F(OnlineTest, TheSignInDialogSignsInOnlyAUserAtTheConsole) {
+  constexpr int32_t kGuest = 200;
+  std::vector<int32_t> signedIn;
+  const auto record = [](int32_t userId, online_manager::SignInState state, void* log) {
+    EXPECT_EQ(state, online_manager::SignInState::kSignedIn);
+    static_cast<decltype(signedIn)*>(log)->push_back(userId);
+  };
+  ASSERT_EQ(online_manager::registerToolkitCallback(record, &signedIn), 0);
+  const auto showDialog = [](bool logOutMeanwhile) {
+    const signin_dialog::Parameter parameter = {sizeof(parameter), kGuest, {}};
+    EXPECT_EQ(signin_dialog::initialize(), 0);
+    const int32_t opened = signin_dialog::open(&parameter);
+    if (logOutMeanwhile) {
+      host::logOut(kGuest);
+    }
+    EXPECT_EQ(host::signinDialog().finish(0), opened == 0);
+    for (int reading = 0; opened == 0 && reading < 2; ++reading) {
+      signin_dialog::Result result = {.result = 1, .reserved = {1}};
+      EXPECT_EQ(signin_dialog::getResult(&result), 0);
+      EXPECT_EQ(result.result, 0);
+      EXPECT_EQ(result.reserved[0], 0);
+    }
+    EXPECT_EQ(signin_dialog::terminate(), 0);
+    return opened;
+  };
+  const auto signInState = [] {
+    auto state = online_manager::SignInState::kUnknown;
+    EXPECT_EQ(online_manager::getSignInState(kGuest, &state), 0);
+    return state;
+  };
+
+  host::logIn(kGuest, {2002, "guest"});
+  EXPECT_EQ(showDialog(false), 0);
+  EXPECT_EQ(signInState(), online_manager::SignInState::kSignedIn);
+
+  host::logIn(kGuest, {2002, "guest"});
+  EXPECT_EQ(showDialog(true), 0);
+  EXPECT_EQ(signInState(), online_manager::SignInState::kSignedOut);
+  EXPECT_EQ(showDialog(false), common_dialog::kErrorInvalidParameter);
+
+  online_manager::pumpToolkitCallbacks();
+  EXPECT_THAT(signedIn, ElementsAre(kGuest));
+  EXPECT_EQ(online_manager::unregisterToolkitCallback(), 0);
 }
 
 TEST_F(OnlineTest, ADialogOpensOnlyWithARecordStampedInPlace) {

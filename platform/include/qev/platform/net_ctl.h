@@ -38,6 +38,8 @@ struct NatInfo {
 };
 static_assert(sizeof(NatInfo) == 16);
 
+// Each gives kErrorInvalidArgument for a null record, an item number outside kFirstItem..kLastItem
+// or a NatInfo whose size is not set.
 QEV_EXPORT int32_t getState(State* state);
 QEV_EXPORT int32_t getItem(uint32_t number, Item* item);
 QEV_EXPORT int32_t getNatInfo(NatInfo* natInfo);

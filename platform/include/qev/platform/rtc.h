@@ -29,7 +29,8 @@ QEV_EXPORT int32_t tickToDateTime(Tick tick, DateTime* dateTime);
 // 1970 is an error, and gives 0.
 QEV_EXPORT int32_t parseRfc3339(const char* text, Tick* tick);
 
-// Seconds since the start of 1970.
+// Seconds since the start of 1970, with the microseconds dropped. A date or a time of day that does
+// not exist, such as February 30 or 24:00, is an error.
 QEV_EXPORT int32_t dateTimeToSeconds(const DateTime* dateTime, int64_t* seconds);
 
 }  // namespace qev::inline platform::rtc

@@ -28,6 +28,7 @@ struct Event {
 
 using EventCallback = void (*)(const Event* event, void* userArgument);
 
+// The logged-in users with the lowest ids, in the order of their ids.
 QEV_EXPORT int32_t getLoginUserList(LoginUserList* list);
 
 // There is one toolkit callback, which runs on a thread of the user service. Unregistering waits

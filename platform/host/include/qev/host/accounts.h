@@ -34,7 +34,8 @@ struct DevelopmentTitle {
 // What the program has set last.
 QEV_EXPORT std::optional<DevelopmentTitle> developmentTitle();
 
-// Reading a result of 0 signs the dialog's user in, as signIn (users.h) does.
+// It opens only for a user who is logged in. Reading a result of 0 signs that user in, as signIn
+// (users.h) does, unless they are signed in already or have logged out since.
 QEV_EXPORT RecordingDialog<signin_dialog::Parameter>& signinDialog();
 
 }  // namespace qev::host
