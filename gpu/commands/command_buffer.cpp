@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "addressing/arithmetic.h"
 #include "packet_fields.h"
 #include "qev/gpu/driver.h"
 
@@ -126,7 +127,7 @@ pm4::Packet<4> CommandBuffer::indirectBufferPacket(const RoleTraits& role, uint6
 void CommandBuffer::writeDataPackets(uint32_t control, uint64_t dst, Dwords data) {
   constexpr uint32_t kLeadDwords = 4;  // The header, the control dword and the address.
   constexpr size_t kMaxPayload = pm4::kMaxBodyDwords + 1 - kLeadDwords;
-  const size_t packets = std::max<size_t>(1, (data.size() + kMaxPayload - 1) / kMaxPayload);
+  const size_t packets = std::max<size_t>(1, divideRoundingUp(data.size(), kMaxPayload));
   if (!reserve(packets * kLeadDwords + data.size())) {
     return;
   }

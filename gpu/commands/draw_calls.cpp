@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "addressing/arithmetic.h"
 #include "packet_fields.h"
 #include "qev/gpu/draw_command_buffer.h"
 #include "qev/gpu/stage_registers.h"
@@ -64,7 +65,7 @@ void DrawCommandBuffer::drawIndexInline(uint32_t indexCount, const void* indices
 void DrawCommandBuffer::drawIndexInlineWithModifier(uint32_t indexCount, const void* indices,
                                                     uint32_t indexBytes, uint32_t modifier) {
   constexpr uint32_t kLeadDwords = 2;  // The NOP's header and the marker.
-  const auto dataDwords = static_cast<uint32_t>((uint64_t{indexBytes} + 3) / 4);
+  const auto dataDwords = static_cast<uint32_t>(divideRoundingUp(indexBytes, sizeof(uint32_t)));
   if (kLeadDwords + dataDwords > kDrawRole.maxNopDwords ||
       !reserve(kIndexedDrawDwords + kLeadDwords + dataDwords)) {
     return;
