@@ -285,10 +285,7 @@ int32_t LevelLayout::finish() {
   result_.arrayMode = arrayMode_;
   result_.pitchAlign *= element_.width;
   result_.heightAlign *= element_.height;
-  const int32_t status = getTileModeForArrayMode(&result_.tileMode, request_.tileMode, arrayMode_);
-  if (status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(getTileModeForArrayMode(&result_.tileMode, request_.tileMode, arrayMode_));
   const bool pitchWasGiven = request_.mipLevel == 0 && request_.basePitch != 0;
   return pitchWasGiven && request_.basePitch != pitch ? kInvalidArgument : kOk;
 }
