@@ -17,7 +17,7 @@ constexpr uint32_t kDescriptorDwords = 4;
 constexpr uint32_t kVertexIndex = 0;
 constexpr uint32_t kInstanceIndex = 3;
 
-// Writes the few GCN instructions that the routines consist of.
+// Writes the few GPU instructions that the routines consist of.
 class Assembler {
  public:
   explicit Assembler(uint32_t* dst) : next_(dst) {}
