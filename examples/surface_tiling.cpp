@@ -17,6 +17,8 @@ using namespace qev;
 using examples::Color;
 
 constexpr uint32_t kSide = 256;
+constexpr uint32_t kProbeX = 200;  // an element to look for in the tiled memory
+constexpr uint32_t kProbeY = 40;
 
 struct Pixel {
   Color color;
@@ -87,7 +89,7 @@ int main() {
   // Where one element went, read back from the texture's memory.
   uint64_t elementOffset = 0;
   Pixel element = {};
-  gpu::computeTiledElementByteOffset(&elementOffset, &level, 200, 40, 0, 0);
+  gpu::computeTiledElementByteOffset(&elementOffset, &level, kProbeX, kProbeY, 0, 0);
   std::memcpy(&element, textureMemory + offset + elementOffset, sizeof(element));
 
   std::vector<Pixel> back(kSide * kSide);
@@ -99,13 +101,11 @@ int main() {
   }
 
   const bool moved = std::memcmp(tiled, image.data(), image.size() * sizeof(Pixel)) != 0;
+  const size_t plainOffset = (kProbeY * kSide + kProbeX) * sizeof(Pixel);
   std::printf(
-      "In %u bytes of texture, element (200, 40) lies at byte %llu, not %u; detiled, the "
-      "picture is %s.\n",
-      gpu::unpackSize(needed), static_cast<unsigned long long>(elementOffset),
-      (40 * kSide + 200) * 4, back == image ? "whole again" : "damaged");
-  return result == gpu::kOk && detiled == gpu::kOk && moved && element == paint(200, 40) &&
-                 back == image
-             ? 0
-             : 1;
+      "Element (%u, %u) lies at byte %llu of the texture, where a plain image has it at %zu.\n",
+      kProbeX, kProbeY, static_cast<unsigned long long>(elementOffset), plainOffset);
+  std::printf("Detiled, the picture is %s.\n", back == image ? "whole again" : "damaged");
+  const bool found = element == paint(kProbeX, kProbeY);
+  return result == gpu::kOk && detiled == gpu::kOk && moved && found && back == image ? 0 : 1;
 }
