@@ -12,6 +12,8 @@ struct Color {
   uint8_t red = 0;
   uint8_t green = 0;
   uint8_t blue = 0;
+
+  bool operator==(const Color&) const = default;
 };
 
 // Whatever is drawn outside the picture is dropped.

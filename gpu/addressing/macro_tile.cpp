@@ -23,14 +23,15 @@ uint32_t getBankHeightAlign(const MacroTile& tile) {
   return countToFillInterleave(tile.tileBytes * tile.bankWidth);
 }
 
-bool alignUp(uint32_t& value, uint32_t alignment) {
+// Rounds `value` up to a multiple of `alignment`; false unless that is a power of two.
+bool alignToPowerOfTwo(uint32_t& value, uint32_t alignment) {
   value = static_cast<uint32_t>(roundUp(value, alignment));
   return isPowerOfTwo(alignment);
 }
 
 bool alignAspect(MacroTile& tile, uint32_t numFragments) {
   const uint32_t rowBytes = tile.tileBytes * tile.numPipes * tile.bankWidth;
-  return numFragments > 1 || alignUp(tile.aspect, countToFillInterleave(rowBytes));
+  return numFragments > 1 || alignToPowerOfTwo(tile.aspect, countToFillInterleave(rowBytes));
 }
 
 bool exceedsDramRow(const MacroTile& tile) { return tile.getBankBytes() > kDramRowBytes; }
@@ -85,7 +86,7 @@ int32_t computeMacroTile(MacroTile& tile, const MacroTileRequest& request) {
 
   const bool consistent = tile.numBanks >= tile.aspect &&
                           tile.numBanks * tile.numPipes >= kMinPipesTimesBanks &&
-                          alignUp(tile.bankHeight, getBankHeightAlign(tile)) &&
+                          alignToPowerOfTwo(tile.bankHeight, getBankHeightAlign(tile)) &&
                           alignAspect(tile, request.numFragments) && fitToDramRow(tile, request);
   return consistent ? kOk : kInconsistentTiling;
 }

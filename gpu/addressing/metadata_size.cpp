@@ -193,11 +193,8 @@ int32_t computeDccInfo(uint64_t* size, uint32_t* align, const RenderTarget* targ
   const DataFormat format = target->getDataFormat();
   const uint32_t numFragments = 1u << RenderTarget::Log2Fragments::get(target->words);
   uint32_t banksCode;
-  const int32_t status =
-      getAltNumBanks(&banksCode, target->getTileMode(), format.getBitsPerTexel(), numFragments);
-  if (status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(
+      getAltNumBanks(&banksCode, target->getTileMode(), format.getBitsPerTexel(), numFragments));
   constexpr uint32_t kAllPipesBytes = kEnhancedPipes * kPipeInterleaveBytes;
   const uint64_t numTiles = RenderTarget::SliceTileMax::get(target->words) + 1;
   const uint64_t colorBytes =

@@ -53,9 +53,7 @@ class LevelLayout {
 
   int32_t compute() {
     measureInElements();
-    if (const int32_t status = settleArrayMode(); status != kOk) {
-      return status;
-    }
+    RETURN_IF_FAILED(settleArrayMode());
     grantTextureCompatibility();
     const int32_t status = layOut();
     return status == kOk ? finish() : status;
@@ -162,9 +160,7 @@ int32_t LevelLayout::layOutLinearGeneral() {
 int32_t LevelLayout::layOutLinearAligned() {
   setAlignments(kPipeInterleaveBytes,
                 std::max(kLinearRowElements, kLinearRowBytes / elementBytes()), 1);
-  if (const int32_t status = pad(); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(pad());
   const uint32_t sliceAlign = std::max(kLinearSliceElements, kPipeInterleaveBytes / elementBytes());
   while (sliceElements() % sliceAlign != 0) {
     pitch_ += result_.pitchAlign;
@@ -178,9 +174,7 @@ int32_t LevelLayout::layOutLinearAligned() {
 
 int32_t LevelLayout::layOutMicroTiled() {
   setAlignments(kPipeInterleaveBytes, kMicroTileSide, kMicroTileSide);
-  if (const int32_t status = pad(); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(pad());
   while (fragmentSliceBytes() * thickness() % kPipeInterleaveBytes != 0) {
     pitch_ += kMicroTileSide;
   }
@@ -198,9 +192,7 @@ int32_t LevelLayout::layOutMacroTiled() {
                                         .bitsPerElement = element_.bits,
                                         .numFragments = request_.numFragments,
                                         .isDepthSurface = has(kSurfaceDepth)};
-  if (const int32_t status = computeMacroTile(tile, tileRequest); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(computeMacroTile(tile, tileRequest));
   setAlignments(tile.getBytes(), tile.getWidth(), tile.getHeight());
   if (!widenToPrtTile() || !tile.fillsPipeInterleave()) {
     return kInconsistentTiling;
@@ -209,9 +201,7 @@ int32_t LevelLayout::layOutMacroTiled() {
     arrayMode_ = thickness() > 1 ? ARRAY_1D_TILED_THICK : ARRAY_1D_TILED_THIN1;
     return layOutMicroTiled();
   }
-  if (const int32_t status = pad(); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(pad());
   if (request_.gpuMode != GpuMode::kBase && !entry_.isDepth() && request_.numFragments > 1) {
     alignFragmentSplits(tile);
   }
@@ -295,10 +285,7 @@ int32_t LevelLayout::finish() {
   result_.arrayMode = arrayMode_;
   result_.pitchAlign *= element_.width;
   result_.heightAlign *= element_.height;
-  const int32_t status = getTileModeForArrayMode(&result_.tileMode, request_.tileMode, arrayMode_);
-  if (status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(getTileModeForArrayMode(&result_.tileMode, request_.tileMode, arrayMode_));
   const bool pitchWasGiven = request_.mipLevel == 0 && request_.basePitch != 0;
   return pitchWasGiven && request_.basePitch != pitch ? kInvalidArgument : kOk;
 }

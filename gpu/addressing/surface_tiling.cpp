@@ -21,9 +21,7 @@ int32_t setUpAndUse(const TilingParameters& parameters, Use use) {
 template <typename UseTiler, typename UseBlock>
 int32_t dispatch(const TilingParameters* parameters, UseTiler useTiler, UseBlock useBlock) {
   SurfaceInfo info{};
-  if (const int32_t status = computeSurfaceInfo(&info, parameters); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(computeSurfaceInfo(&info, parameters));
   TilingParameters settled = *parameters;
   settled.tileMode = info.tileMode;
   if (isTiledArrayModeAbove3(info.arrayMode)) {

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <atomic>
 
+#include "addressing/arithmetic.h"
 #include "packet_fields.h"
 #include "qev/gpu/driver.h"
 
 namespace qev::gpu {
 
-using pm4::Opcode;
+using packets::Opcode;
 
 bool CommandBuffer::refuseSpace(CommandBuffer*, uint32_t, void*) { return false; }
 
@@ -34,7 +35,7 @@ void CommandBuffer::writeNop(const RoleTraits& role, uint32_t dwords) {
   }
   while (dwords > 1) {
     const uint32_t length = std::min(dwords, role.maxNopDwords);
-    cursor[0] = pm4::header(Opcode::kNop, length - 1);
+    cursor[0] = packets::header(Opcode::kNop, length - 1);
     cursor[1] = 0;  // So that stale memory is not taken for a marker.
     cursor += length;
     dwords -= length;
@@ -63,8 +64,9 @@ void* CommandBuffer::writeEmbeddedBlock(const RoleTraits& role, uint64_t dwords,
   if (length > role.maxNopDwords) {
     return nullptr;
   }
-  cursor[0] = pm4::header(Opcode::kNop, length - 1);
-  cursor[1] = pm4::toDword(pm4::Marker::kEmbeddedData) | Log2Alignment::encode(log2Alignment);
+  cursor[0] = packets::header(Opcode::kNop, length - 1);
+  cursor[1] =
+      packets::toDword(packets::Marker::kEmbeddedData) | Log2Alignment::encode(log2Alignment);
   cursor += length;
   return cursor - dwords;
 }
@@ -80,12 +82,12 @@ void* CommandBuffer::writeEmbeddedCopy(const RoleTraits& role, Dwords data,
 
 void CommandBuffer::insertCondExec(uint64_t address, uint32_t dwordsToSkip) {
   using SkipCount = RegisterField<0, 14>;
-  write(pm4::packet(Opcode::kCondExec, pm4::low32(address), pm4::high16(address), 0,
-                    SkipCount::encode(dwordsToSkip)));
+  write(packets::packet(Opcode::kCondExec, packets::low32(address), packets::high16(address), 0,
+                        SkipCount::encode(dwordsToSkip)));
 }
 
 uint32_t* CommandBuffer::writeRewind(const RoleTraits& role, uint32_t dwords) {
-  const auto rewind = pm4::packet(role.shaderType, Opcode::kRewind, 0);
+  const auto rewind = packets::packet(role.shaderType, Opcode::kRewind, 0);
   if (!reserve(rewind.size() + dwords)) {
     return refusedSlot();
   }
@@ -103,7 +105,7 @@ void CommandBuffer::publishSlot(uint32_t* slot) {
   _mm_mfence();
   driverSlotBarrier();
   // The GPU may be polling this dword.
-  std::atomic_ref(slot[-1]).fetch_or(pm4::kSlotValid);
+  std::atomic_ref(slot[-1]).fetch_or(packets::kSlotValid);
 }
 
 void CommandBuffer::fillAndPublishSlot(uint32_t* slot, const uint32_t* packets, uint32_t dwords) {
@@ -111,28 +113,28 @@ void CommandBuffer::fillAndPublishSlot(uint32_t* slot, const uint32_t* packets, 
   publishSlot(slot);
 }
 
-pm4::Packet<4> CommandBuffer::indirectBufferPacket(const RoleTraits& role, uint64_t address,
-                                                   uint32_t dwords, bool chained) {
+packets::Packet<4> CommandBuffer::indirectBufferPacket(const RoleTraits& role, uint64_t address,
+                                                       uint32_t dwords, bool chained) {
   using Size = RegisterField<0, 20>;
   using Chain = RegisterFlag<20>;
   using Valid = RegisterFlag<23>;
   using AlwaysSet = RegisterFlag<24>;
-  return pm4::packet(role.shaderType, role.indirectBuffer, pm4::low32(address),
-                     pm4::high16(address),
-                     Size::encode(dwords) | Chain::encode(chained) | Valid::encode(true) |
-                         AlwaysSet::encode(true));
+  return packets::packet(role.shaderType, role.indirectBuffer, packets::low32(address),
+                         packets::high16(address),
+                         Size::encode(dwords) | Chain::encode(chained) | Valid::encode(true) |
+                             AlwaysSet::encode(true));
 }
 
 void CommandBuffer::writeDataPackets(uint32_t control, uint64_t dst, Dwords data) {
   constexpr uint32_t kLeadDwords = 4;  // The header, the control dword and the address.
-  constexpr size_t kMaxPayload = pm4::kMaxBodyDwords + 1 - kLeadDwords;
-  const size_t packets = std::max<size_t>(1, (data.size() + kMaxPayload - 1) / kMaxPayload);
+  constexpr size_t kMaxPayload = packets::kMaxBodyDwords + 1 - kLeadDwords;
+  const size_t packets = std::max<size_t>(1, divideRoundingUp(data.size(), kMaxPayload));
   if (!reserve(packets * kLeadDwords + data.size())) {
     return;
   }
   do {
     const Dwords payload = data.first(std::min(data.size(), kMaxPayload));
-    emit(pm4::beginWriteData(control, dst, payload.size()), payload);
+    emit(packets::beginWriteData(control, dst, payload.size()), payload);
     dst += payload.size_bytes();
     data = data.subspan(payload.size());
   } while (!data.empty());

@@ -5,29 +5,29 @@
 namespace qev::gpu {
 namespace {
 
-using pm4::Opcode;
+using packets::Opcode;
 
 bool liesInConstRam(uint32_t offset, uint32_t dwords) {
   return offset < kConstRamBytes && dwords <= (kConstRamBytes - offset) / 4;
 }
 
-pm4::Packet<2> beginWriteConstRam(uint32_t offset, uint32_t dwords) {
-  return {pm4::header(Opcode::kWriteConstRam, 1 + dwords), offset};
+packets::Packet<2> beginWriteConstRam(uint32_t offset, uint32_t dwords) {
+  return {packets::header(Opcode::kWriteConstRam, 1 + dwords), offset};
 }
 
 }  // namespace
 
 void ConstantCommandBuffer::incrementCeCounter() {
-  write(pm4::packet(Opcode::kIncrementCeCounter, 1));
+  write(packets::packet(Opcode::kIncrementCeCounter, 1));
 }
 
 void ConstantCommandBuffer::waitOnDeCounterDiff(uint32_t difference) {
-  write(pm4::packet(Opcode::kWaitOnDeCounterDiff, difference));
+  write(packets::packet(Opcode::kWaitOnDeCounterDiff, difference));
 }
 
 void ConstantCommandBuffer::dumpConstRam(uint64_t dst, uint32_t offset, uint32_t dwords) {
-  write(pm4::packet(Opcode::kDumpConstRam, offset, liesInConstRam(offset, dwords) ? dwords : 0,
-                    pm4::alignedLow32(dst, 4), pm4::high32(dst)));
+  write(packets::packet(Opcode::kDumpConstRam, offset, liesInConstRam(offset, dwords) ? dwords : 0,
+                        packets::alignedLow32(dst, 4), packets::high32(dst)));
 }
 
 void ConstantCommandBuffer::writeConstRamData(uint32_t offset, const void* src, uint32_t dwords) {
@@ -50,8 +50,9 @@ uint32_t* ConstantCommandBuffer::writeConstRam(uint32_t offset, uint32_t dwords)
 
 void ConstantCommandBuffer::writeData(uint64_t dst, const uint32_t* src, uint32_t dwords,
                                       bool writeConfirm) {
-  writeDataPackets(pm4::uncachedWriteControl(writeConfirm, pm4::WriteEngine::kConstantEngine), dst,
-                   Dwords(src, dwords));
+  writeDataPackets(
+      packets::uncachedWriteControl(writeConfirm, packets::WriteEngine::kConstantEngine), dst,
+      Dwords(src, dwords));
 }
 
 }  // namespace qev::gpu

@@ -6,26 +6,27 @@
 namespace qev::gpu {
 namespace {
 
-using pm4::EndOfPipe;
-using pm4::EventIndex;
-using pm4::Interrupt;
-using pm4::Opcode;
+using packets::EndOfPipe;
+using packets::EventIndex;
+using packets::Interrupt;
+using packets::Opcode;
 
 // All but the engine choice (bit 31) and the colour and depth caches (bits 25 and 26).
 constexpr uint32_t kComputeActions = 0x79FFFFFF;
 
-pm4::Packet<3> setQueueRegister(uint32_t reg, uint32_t queue, uint32_t value) {
-  return pm4::packet(ShaderType::kCompute, Opcode::kSetQueueReg,
-                     reg - pm4::kQueueBase + pm4::HighHalf::encode(queue), value);
+packets::Packet<3> setQueueRegister(uint32_t reg, uint32_t queue, uint32_t value) {
+  return packets::packet(ShaderType::kCompute, Opcode::kSetQueueReg,
+                         reg - packets::kQueueBase + packets::HighHalf::encode(queue), value);
 }
 
-pm4::Packet<DispatchCommandBuffer::kReleaseMemDwords> releaseMem(const EndOfPipe& release,
-                                                                 uint64_t address, uint64_t data) {
+packets::Packet<DispatchCommandBuffer::kReleaseMemDwords> releaseMem(const EndOfPipe& release,
+                                                                     uint64_t address,
+                                                                     uint64_t data) {
   const EventIndex index =
       release.eventType == EventType::kCsDone ? EventIndex::kEndOfShader : EventIndex::kEndOfPipe;
-  return pm4::packet(ShaderType::kCompute, Opcode::kReleaseMem, release.eventDword(index),
-                     release.selectDword(), pm4::low32(address), pm4::high32(address),
-                     pm4::low32(data), pm4::high32(data));
+  return packets::packet(ShaderType::kCompute, Opcode::kReleaseMem, release.eventDword(index),
+                         release.selectDword(), packets::low32(address), packets::high32(address),
+                         packets::low32(data), packets::high32(data));
 }
 
 // The body of the REWIND in front of the slot.
@@ -34,7 +35,7 @@ uint64_t validWordOf(const uint32_t* slot) { return gpuAddress(slot) - sizeof(ui
 auto releaseValidBit(EventType eventType, const uint32_t* slot, uint32_t cacheAction,
                      CachePolicy cachePolicy, Interrupt interrupt) {
   return releaseMem({eventType, 0, DataSelect::kLow32Bits, cacheAction, cachePolicy, interrupt},
-                    validWordOf(slot), pm4::kSlotValid);
+                    validWordOf(slot), packets::kSlotValid);
 }
 
 }  // namespace
@@ -72,9 +73,9 @@ void DispatchCommandBuffer::insertChainedIndirectBuffer(uint64_t address, uint32
 void DispatchCommandBuffer::acquireMem(uint32_t base, uint32_t size, uint32_t action,
                                        uint32_t cacheMask, uint32_t extraAction) {
   using Action = RegisterField<0, 31>;
-  write(pm4::acquireMem(
-      Action::encode(action) | (extraAction & kComputeActions) | pm4::cacheActions(cacheMask), base,
-      size));
+  write(packets::acquireMem(
+      Action::encode(action) | (extraAction & kComputeActions) | packets::cacheActions(cacheMask),
+      base, size));
 }
 
 void DispatchCommandBuffer::flushAndInvalidateCaches(uint32_t cacheMask, uint32_t action) {
@@ -84,7 +85,7 @@ void DispatchCommandBuffer::flushAndInvalidateCaches(uint32_t cacheMask, uint32_
 void DispatchCommandBuffer::writeEvent(EventType eventType) {
   const EventIndex index =
       eventType == EventType::kCsPartialFlush ? EventIndex::kPartialFlush : EventIndex::kOther;
-  write(pm4::packet(Opcode::kEventWrite, pm4::eventControl(eventType, index)));
+  write(packets::packet(Opcode::kEventWrite, packets::eventControl(eventType, index)));
 }
 
 void DispatchCommandBuffer::writeReleaseMem(EventType eventType, uint32_t dstFlags,
@@ -114,7 +115,7 @@ void DispatchCommandBuffer::writeReleaseMemGds(uint64_t address, uint16_t gdsOff
   write(releaseMem({.eventType = EventType::kCsDone,
                     .dataSel = DataSelect::kGds,
                     .interrupt = Interrupt::kDataConfirmedOnly},
-                   address, pm4::halves(gdsOffset, gdsDwords)));
+                   address, packets::halves(gdsOffset, gdsDwords)));
 }
 
 void DispatchCommandBuffer::releaseMemSetValidBit(EventType eventType, uint32_t* slot,
@@ -128,12 +129,12 @@ void DispatchCommandBuffer::releaseMemSetValidBit2(EventType eventType, uint32_t
 }
 
 void DispatchCommandBuffer::writeValidBit(uint32_t* slot) {
-  writeData(validWordOf(slot), &pm4::kSlotValid, 1, /*writeConfirm=*/false);
+  writeData(validWordOf(slot), &packets::kSlotValid, 1, /*writeConfirm=*/false);
 }
 
 void DispatchCommandBuffer::waitForValidBit(uint32_t* slot) {
-  write(pm4::waitRegMem(WaitCompare::kEqual, WaitEngine::kMicroEngine, validWordOf(slot),
-                        pm4::kSlotValid, pm4::kSlotValid));
+  write(packets::waitRegMem(WaitCompare::kEqual, WaitEngine::kMicroEngine, validWordOf(slot),
+                            packets::kSlotValid, packets::kSlotValid));
 }
 
 void DispatchCommandBuffer::insertDriverStateBlock() {
@@ -153,7 +154,7 @@ void DispatchCommandBuffer::driverPacket14(uint64_t a, uint32_t b, uint32_t c, u
 }
 
 void DispatchCommandBuffer::setUconfigRegisters41D(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  write(pm4::setUconfigRegs(pm4::kRegisters41D, a, d, pm4::register41F(b, c)));
+  write(packets::setUconfigRegs(packets::kRegisters41D, a, d, packets::register41F(b, c)));
 }
 
 }  // namespace qev::gpu

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "addressing/arithmetic.h"
 #include "packet_fields.h"
 #include "qev/gpu/draw_command_buffer.h"
 #include "qev/gpu/stage_registers.h"
@@ -11,7 +12,7 @@
 namespace qev::gpu {
 namespace {
 
-using pm4::Opcode;
+using packets::Opcode;
 
 // The room that the driver needs.
 constexpr uint32_t kIndexedDrawDwords = 10;
@@ -28,23 +29,24 @@ constexpr uint32_t kGsSetupDwords = 29;
 void DrawCommandBuffer::setIndexSize(IndexType indexType, CachePolicy cachePolicy) {
   using Policy = RegisterField<6, 2, CachePolicy>;
   using ThroughL2 = RegisterFlag<10>;
-  uint32_t value = pm4::toDword(indexType);
+  uint32_t value = packets::toDword(indexType);
   const bool cached = cachePolicy != CachePolicy::kBypass;
   Policy::set(value, cached ? cachePolicy : CachePolicy::kLru);
   ThroughL2::set(value, cached);
-  write(pm4::packet(Opcode::kIndexType, value));
+  write(packets::packet(Opcode::kIndexType, value));
 }
 
 void DrawCommandBuffer::setIndexBuffer(uint64_t address) {
-  write(pm4::packet(Opcode::kIndexBase, pm4::alignedLow32(address, 2), pm4::high8(address)));
+  write(packets::packet(Opcode::kIndexBase, packets::alignedLow32(address, 2),
+                        packets::high8(address)));
 }
 
 void DrawCommandBuffer::setIndexCount(uint32_t count) {
-  write(pm4::packet(Opcode::kIndexBufferSize, count));
+  write(packets::packet(Opcode::kIndexBufferSize, count));
 }
 
 void DrawCommandBuffer::setNumInstances(uint32_t count) {
-  write(pm4::packet(Opcode::kNumInstances, count));
+  write(packets::packet(Opcode::kNumInstances, count));
 }
 
 void DrawCommandBuffer::drawIndex(uint32_t indexCount, uint64_t indexAddress, uint32_t modifier) {
@@ -64,7 +66,7 @@ void DrawCommandBuffer::drawIndexInline(uint32_t indexCount, const void* indices
 void DrawCommandBuffer::drawIndexInlineWithModifier(uint32_t indexCount, const void* indices,
                                                     uint32_t indexBytes, uint32_t modifier) {
   constexpr uint32_t kLeadDwords = 2;  // The NOP's header and the marker.
-  const auto dataDwords = static_cast<uint32_t>((uint64_t{indexBytes} + 3) / 4);
+  const auto dataDwords = static_cast<uint32_t>(divideRoundingUp(indexBytes, sizeof(uint32_t)));
   if (kLeadDwords + dataDwords > kDrawRole.maxNopDwords ||
       !reserve(kIndexedDrawDwords + kLeadDwords + dataDwords)) {
     return;
@@ -74,8 +76,8 @@ void DrawCommandBuffer::drawIndexInlineWithModifier(uint32_t indexCount, const v
   writeThroughDriver(kIndexedDrawDwords, gpu_driver::driverWriteIndexedDraw, indexCount,
                      gpuAddress(cursor + kIndexedDrawDwords + kLeadDwords), drawFlags(modifier),
                      gpu_driver::kIndexSourceInline);
-  emit(pm4::Packet<kLeadDwords>{pm4::header(Opcode::kNop, 1 + dataDwords),
-                                pm4::toDword(pm4::Marker::kInlineIndices)});
+  emit(packets::Packet<kLeadDwords>{packets::header(Opcode::kNop, 1 + dataDwords),
+                                    packets::toDword(packets::Marker::kInlineIndices)});
   if (dataDwords == 0) {
     return;
   }
@@ -88,8 +90,8 @@ void DrawCommandBuffer::drawIndexInlineWithModifier(uint32_t indexCount, const v
 
 void DrawCommandBuffer::setIndirectArgsBase(ShaderType type, uint64_t address) {
   constexpr uint32_t kIndirectArgumentsBase = 1;
-  write(pm4::packet(type, Opcode::kSetBase, kIndirectArgumentsBase, pm4::alignedLow32(address, 8),
-                    pm4::high8(address)));
+  write(packets::packet(type, Opcode::kSetBase, kIndirectArgumentsBase,
+                        packets::alignedLow32(address, 8), packets::high8(address)));
 }
 
 void DrawCommandBuffer::dispatchIndirect(uint32_t dataOffset) {

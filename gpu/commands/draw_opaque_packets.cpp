@@ -7,11 +7,11 @@
 namespace qev::gpu {
 namespace {
 
-using pm4::Marker;
-using pm4::Opcode;
+using packets::Marker;
+using packets::Opcode;
 
 uint32_t packBytes(uint8_t byte0, uint8_t byte1, uint8_t byte2, uint8_t byte3) {
-  return pm4::halves(byte0 | byte1 << 8, byte2 | byte3 << 8);
+  return packets::halves(byte0 | byte1 << 8, byte2 | byte3 << 8);
 }
 
 uint8_t withLowBit(uint8_t byte, bool bit) { return static_cast<uint8_t>((byte & ~1) | bit); }
@@ -23,9 +23,9 @@ uint32_t* DrawCommandBuffer::writeMarkerBlock(Marker marker) {
   if (!reserve(1 + kBodyDwords)) {
     return nullptr;
   }
-  cursor[0] = pm4::header(Opcode::kNop, kBodyDwords);
+  cursor[0] = packets::header(Opcode::kNop, kBodyDwords);
   uint32_t* body = cursor + 1;
-  body[0] = pm4::toDword(marker);
+  body[0] = packets::toDword(marker);
   cursor = body + kBodyDwords;
   return body;
 }
@@ -34,8 +34,8 @@ void DrawCommandBuffer::insertMarkerBlock777() { writeMarkerBlock(Marker::kBlock
 
 void DrawCommandBuffer::insertMarkerBlock778(uint64_t a, uint32_t b) {
   if (uint32_t* body = writeMarkerBlock(Marker::kBlock778)) {
-    body[1] = pm4::low32(a);
-    body[2] = pm4::high32(a);
+    body[1] = packets::low32(a);
+    body[2] = packets::high32(a);
     body[3] = b;
   }
 }
@@ -49,8 +49,8 @@ void DrawCommandBuffer::insertMarkerBlock780(uint32_t a, uint32_t b) {
 
 void DrawCommandBuffer::insertMarkerBlock781(uint32_t a, uint64_t b, uint32_t c, uint32_t d) {
   if (uint32_t* body = writeMarkerBlock(Marker::kBlock781)) {
-    body[1] = pm4::low32(b);
-    body[2] = pm4::high32(b);
+    body[1] = packets::low32(b);
+    body[2] = packets::high32(b);
     body[3] = c;
     body[4] = a;
     body[5] = d;
@@ -151,12 +151,12 @@ void DrawCommandBuffer::insertPacket8E(uint64_t address, uint32_t value) {
   constexpr uint32_t kValueBias = 32;
   constexpr uint32_t kFixedBits = 0xBFC00;
   const uint64_t units = address / 64;
-  write(pm4::packet(Opcode::kPacket8E, value - kValueBias, pm4::low32(units),
-                    UnitsHigh::encode(pm4::high32(units)) | kFixedBits));
+  write(packets::packet(Opcode::kPacket8E, value - kValueBias, packets::low32(units),
+                        UnitsHigh::encode(packets::high32(units)) | kFixedBits));
 }
 
 void DrawCommandBuffer::setContextRegister006(uint32_t value) {
-  writeContextRegs(0xA006, pm4::LowHalf::encode(value));
+  writeContextRegs(0xA006, packets::LowHalf::encode(value));
 }
 
 void DrawCommandBuffer::setContextRegister0D8(bool value) {
@@ -191,25 +191,25 @@ void DrawCommandBuffer::setContextRegister2B1(uint32_t value) { writeContextRegs
 void DrawCommandBuffer::setContextRegister2D4(uint32_t value) { writeContextRegs(0xA2D4, value); }
 
 void DrawCommandBuffer::setUconfigRegister248(uint32_t value) {
-  write(pm4::setUconfigRegs(0xC248, value));
+  write(packets::setUconfigRegs(0xC248, value));
 }
 
 void DrawCommandBuffer::setUconfigRegister382(uint8_t a, uint8_t b, uint8_t c, uint8_t d, bool e,
                                               bool f) {
-  write(pm4::setUconfigRegs(0xC382, packBytes(withLowBit(a, e), b, c, withLowBit(d, f))));
+  write(packets::setUconfigRegs(0xC382, packBytes(withLowBit(a, e), b, c, withLowBit(d, f))));
 }
 
 void DrawCommandBuffer::setUconfigRegisters41D(uint32_t a, uint32_t b, uint32_t c, uint32_t d,
                                                uint32_t e) {
   using Choice = RegisterField<16, 2>;
   const uint32_t choice = c == 1 || c == 2 ? c - 1 : 2;
-  write(pm4::setUconfigRegs(pm4::kRegisters41D, a, e,
-                            pm4::register41F(b, d) | Choice::encode(choice)));
+  write(packets::setUconfigRegs(packets::kRegisters41D, a, e,
+                                packets::register41F(b, d) | Choice::encode(choice)));
 }
 
 void DrawCommandBuffer::setConfigRegister8102(uint32_t value) {
   // This number goes into the packet as it is, with no base taken off.
-  write(pm4::packet(Opcode::kSetConfigReg, 0x8102, value));
+  write(packets::packet(Opcode::kSetConfigReg, 0x8102, value));
 }
 
 }  // namespace qev::gpu

@@ -15,17 +15,17 @@ constexpr uint32_t kGsModeOff = 0;
 constexpr uint32_t kGsModeOffChip = 0x180003;
 constexpr uint32_t kGsModeOnChip = 0x600003;
 
-pm4::Packet<3> gsMode(uint32_t mode, uint32_t cutMode) {
+packets::Packet<3> gsMode(uint32_t mode, uint32_t cutMode) {
   using CutMode = RegisterField<4, 2>;
   CutMode::set(mode, cutMode);
-  return pm4::setContextRegs(reg::VGT_GS_MODE, mode);
+  return packets::setContextRegs(reg::VGT_GS_MODE, mode);
 }
 
-pm4::Packet<3> gsOnChipControl(uint32_t esVertsPerSubgroup, uint32_t gsPrimsPerSubgroup) {
+packets::Packet<3> gsOnChipControl(uint32_t esVertsPerSubgroup, uint32_t gsPrimsPerSubgroup) {
   using EsVerts = RegisterField<0, 11>;
   using GsPrims = RegisterField<11, 11>;
-  return pm4::setContextRegs(reg::VGT_GS_ONCHIP_CNTL, EsVerts::encode(esVertsPerSubgroup) |
-                                                          GsPrims::encode(gsPrimsPerSubgroup));
+  return packets::setContextRegs(reg::VGT_GS_ONCHIP_CNTL, EsVerts::encode(esVertsPerSubgroup) |
+                                                              GsPrims::encode(gsPrimsPerSubgroup));
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ void DrawCommandBuffer::setShaderStages(uint32_t stages) {
       0x0AD,  // Both,
       0x1AD,  // also off-chip.
   };
-  const auto packet = pm4::setContextRegs(reg::VGT_SHADER_STAGES_EN, stages);
+  const auto packet = packets::setContextRegs(reg::VGT_SHADER_STAGES_EN, stages);
   if (reserve(packet.size()) && std::ranges::count(kCombinations, stages) != 0) {
     emit(packet);
   }
@@ -47,7 +47,7 @@ void DrawCommandBuffer::setShaderStages(uint32_t stages) {
 
 void DrawCommandBuffer::setGsMode(uint32_t mode, uint32_t cutMode) {
   if (mode == kGsModeOff) {
-    write(gsMode(mode, cutMode), pm4::setContextRegs(reg::VGT_STRMOUT_CONFIG, 0));
+    write(gsMode(mode, cutMode), packets::setContextRegs(reg::VGT_STRMOUT_CONFIG, 0));
   } else {
     write(gsMode(mode, cutMode));
   }
@@ -82,24 +82,24 @@ void DrawCommandBuffer::setGsVsRingSizes(const uint32_t streamItemSize[4],
     sizes[stream] = RingDwords::encode(streamItemSize[stream]);
     ends[stream] = RingDwords::encode(sum * maxVertexCount);
   }
-  write(pm4::beginContextRegs(reg::VGT_GS_VERT_ITEMSIZE, sizes.size()), sizes,
-        pm4::setContextRegs(reg::VGT_GSVS_RING_OFFSET_1, ends[0], ends[1], ends[2]),
-        pm4::setContextRegs(reg::VGT_GS_MAX_VERT_OUT, MaxVertices::encode(maxVertexCount)),
-        pm4::setContextRegs(reg::VGT_GSVS_RING_ITEMSIZE, ends[3]));
+  write(packets::beginContextRegs(reg::VGT_GS_VERT_ITEMSIZE, sizes.size()), sizes,
+        packets::setContextRegs(reg::VGT_GSVS_RING_OFFSET_1, ends[0], ends[1], ends[2]),
+        packets::setContextRegs(reg::VGT_GS_MAX_VERT_OUT, MaxVertices::encode(maxVertexCount)),
+        packets::setContextRegs(reg::VGT_GSVS_RING_ITEMSIZE, ends[3]));
 }
 
 void DrawCommandBuffer::setPsInputControls(const uint32_t* values, uint32_t count) {
   constexpr uint32_t kMaxInputs = 32;
   if (count == 0) {
     // A packet cannot set no register, so a NOP keeps the length.
-    write(pm4::packet(pm4::Opcode::kNop, 0));
+    write(packets::packet(packets::Opcode::kNop, 0));
   } else if (count <= kMaxInputs) {
-    write(pm4::beginContextRegs(reg::SPI_PS_INPUT_CNTL_0, count), Dwords(values, count));
+    write(packets::beginContextRegs(reg::SPI_PS_INPUT_CNTL_0, count), Dwords(values, count));
   }
 }
 
 void DrawCommandBuffer::setScratchRingSize(uint32_t waves, uint32_t waveSize) {
-  writeContextRegs(reg::SPI_TMPRING_SIZE, pm4::scratchRingSize(waves, waveSize));
+  writeContextRegs(reg::SPI_TMPRING_SIZE, packets::scratchRingSize(waves, waveSize));
 }
 
 }  // namespace qev::gpu

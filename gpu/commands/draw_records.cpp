@@ -8,7 +8,7 @@
 
 namespace qev::gpu {
 
-using pm4::Opcode;
+using packets::Opcode;
 
 void DrawCommandBuffer::setRenderTargetRegisters(uint32_t slot, const RenderTarget* target) {
   constexpr uint32_t kRegistersPerSlot = 15;
@@ -18,9 +18,9 @@ void DrawCommandBuffer::setRenderTargetRegisters(uint32_t slot, const RenderTarg
     return;
   }
   // No register holds the unpadded size, so it travels in a NOP.
-  write(pm4::beginContextRegs(reg::CB_COLOR0_BASE + slotOffset, RenderTarget::kNumRegisters),
+  write(packets::beginContextRegs(reg::CB_COLOR0_BASE + slotOffset, RenderTarget::kNumRegisters),
         Dwords(target->words.data(), RenderTarget::kNumRegisters),
-        pm4::packet(Opcode::kNop, RenderTarget::SizeWord::get(target->words)));
+        packets::packet(Opcode::kNop, RenderTarget::SizeWord::get(target->words)));
 }
 
 void DrawCommandBuffer::setDepthRenderTargetRegisters(const DepthRenderTarget* target) {
@@ -29,29 +29,32 @@ void DrawCommandBuffer::setDepthRenderTargetRegisters(const DepthRenderTarget* t
   constexpr uint32_t kPlaneRegisters = kDepthView;
   if (target == nullptr ||
       (target->getZReadAddress256() == 0 && target->getStencilReadAddress256() == 0)) {
-    write(pm4::setContextRegs(reg::DB_Z_INFO, 0), pm4::setContextRegs(reg::DB_STENCIL_INFO, 0));
+    write(packets::setContextRegs(reg::DB_Z_INFO, 0),
+          packets::setContextRegs(reg::DB_STENCIL_INFO, 0));
     return;
   }
   const auto& words = target->words;
-  write(pm4::beginContextRegs(reg::DB_Z_INFO, kPlaneRegisters),
+  write(packets::beginContextRegs(reg::DB_Z_INFO, kPlaneRegisters),
         Dwords(words.data(), kPlaneRegisters),
-        pm4::setContextRegs(reg::DB_DEPTH_INFO, words[kDepthInfo]),
-        pm4::setContextRegs(reg::DB_DEPTH_VIEW, words[kDepthView]),
-        pm4::setContextRegs(reg::DB_HTILE_DATA_BASE, words[kHtileDataBase]),
-        pm4::setContextRegs(reg::DB_HTILE_SURFACE, words[kHtileSurface]),
-        pm4::packet(Opcode::kNop, words[kSize]));
+        packets::setContextRegs(reg::DB_DEPTH_INFO, words[kDepthInfo]),
+        packets::setContextRegs(reg::DB_DEPTH_VIEW, words[kDepthView]),
+        packets::setContextRegs(reg::DB_HTILE_DATA_BASE, words[kHtileDataBase]),
+        packets::setContextRegs(reg::DB_HTILE_SURFACE, words[kHtileSurface]),
+        packets::packet(Opcode::kNop, words[kSize]));
 }
 
 void DrawCommandBuffer::setSampleLocations(const SampleLocations* pattern) {
-  write(pm4::beginContextRegs(reg::PA_SC_AA_SAMPLE_LOCS_PIXEL_X0Y0_0, pattern->locations.size()),
-        pattern->locations,
-        pm4::setContextRegs(reg::PA_SC_CENTROID_PRIORITY_0, pm4::low32(pattern->centroidPriority),
-                            pm4::high32(pattern->centroidPriority)));
+  write(
+      packets::beginContextRegs(reg::PA_SC_AA_SAMPLE_LOCS_PIXEL_X0Y0_0, pattern->locations.size()),
+      pattern->locations,
+      packets::setContextRegs(reg::PA_SC_CENTROID_PRIORITY_0,
+                              packets::low32(pattern->centroidPriority),
+                              packets::high32(pattern->centroidPriority)));
 }
 
 void DrawCommandBuffer::setStageResourceLimits(ShaderStageResourceLimits limits) {
   const auto set = [&](uint32_t reg, size_t word) {
-    return pm4::setShRegs(ShaderType::kGraphics, reg, limits.words[word]);
+    return packets::setShRegs(ShaderType::kGraphics, reg, limits.words[word]);
   };
   write(set(reg::SPI_SHADER_PGM_RSRC3_PS, 0), set(reg::SPI_SHADER_PGM_RSRC3_VS, 1),
         set(reg::SPI_SHADER_PGM_RSRC3_GS, 2), set(reg::SPI_SHADER_PGM_RSRC3_ES, 3),

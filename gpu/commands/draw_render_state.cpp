@@ -9,7 +9,7 @@
 namespace qev::gpu {
 namespace {
 
-using pm4::halves;
+using packets::halves;
 
 // The bits that a register has. A writer drops the others.
 constexpr uint32_t kDbRenderControlBits = 0x00001FFF;
@@ -25,7 +25,7 @@ constexpr uint32_t kClipControlBits = 0x0F7FE03F;
 constexpr uint32_t kPrimitiveSetupBits = 0x00393FFF;
 
 // Puts an index into the register dword of a packet, if this GPU takes one.
-pm4::Packet<3> withIndex(pm4::Packet<3> packet, uint32_t index) {
+packets::Packet<3> withIndex(packets::Packet<3> packet, uint32_t index) {
   using Index = RegisterField<28, 4>;
   if (getGpuMode() == GpuMode::kEnhanced) {
     packet[1] |= Index::encode(index);
@@ -33,12 +33,12 @@ pm4::Packet<3> withIndex(pm4::Packet<3> packet, uint32_t index) {
   return packet;
 }
 
-pm4::Packet<4> scissor(uint32_t first, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom,
-                       bool windowOffsetEnable) {
+packets::Packet<4> scissor(uint32_t first, uint32_t left, uint32_t top, uint32_t right,
+                           uint32_t bottom, bool windowOffsetEnable) {
   using X = RegisterField<0, 15>;
   using Y = RegisterField<16, 15>;
   using WindowOffsetDisable = RegisterFlag<31>;
-  return pm4::setContextRegs(
+  return packets::setContextRegs(
       first, X::encode(left) | Y::encode(top) | WindowOffsetDisable::encode(!windowOffsetEnable),
       X::encode(right) | Y::encode(bottom));
 }
@@ -46,11 +46,11 @@ pm4::Packet<4> scissor(uint32_t first, uint32_t left, uint32_t top, uint32_t rig
 }  // namespace
 
 void DrawCommandBuffer::setContextRegWithIndex(uint32_t reg, uint32_t value, uint32_t index) {
-  emit(withIndex(pm4::setContextRegs(reg, value), index));
+  emit(withIndex(packets::setContextRegs(reg, value), index));
 }
 
 void DrawCommandBuffer::setUconfigRegWithIndex(uint32_t reg, uint32_t value, uint32_t index) {
-  emit(withIndex(pm4::setUconfigRegs(reg, value), index));
+  emit(withIndex(packets::setUconfigRegs(reg, value), index));
 }
 
 void DrawCommandBuffer::setDbRenderControl(uint32_t control) {
@@ -137,7 +137,7 @@ void DrawCommandBuffer::setScreenScissor(uint32_t left, uint32_t top, uint32_t r
 }
 
 void DrawCommandBuffer::setWindowOffset(int32_t x, int32_t y) {
-  writeContextRegs(reg::PA_SC_WINDOW_OFFSET, halves(pm4::toDword(x), pm4::toDword(y)));
+  writeContextRegs(reg::PA_SC_WINDOW_OFFSET, halves(packets::toDword(x), packets::toDword(y)));
 }
 
 void DrawCommandBuffer::setWindowScissor(uint32_t left, uint32_t top, uint32_t right,
@@ -146,7 +146,7 @@ void DrawCommandBuffer::setWindowScissor(uint32_t left, uint32_t top, uint32_t r
 }
 
 void DrawCommandBuffer::setClipRectangleRule(uint32_t rule) {
-  writeContextRegs(reg::PA_SC_CLIPRECT_RULE, pm4::LowHalf::encode(rule));
+  writeContextRegs(reg::PA_SC_CLIPRECT_RULE, packets::LowHalf::encode(rule));
 }
 
 void DrawCommandBuffer::setClipRectangle(uint32_t index, uint32_t left, uint32_t top,
@@ -173,9 +173,9 @@ void DrawCommandBuffer::setHardwareScreenOffset(uint32_t x, uint32_t y) {
 
 void DrawCommandBuffer::setViewport(uint32_t viewport, float zMin, float zMax, const float scale[3],
                                     const float offset[3]) {
-  write(pm4::setContextRegs(reg::PA_SC_VPORT_ZMIN_0 + 2 * viewport, zMin, zMax),
-        pm4::setContextRegs(reg::PA_CL_VPORT_XSCALE + 6 * viewport, scale[0], offset[0], scale[1],
-                            offset[1], scale[2], offset[2]));
+  write(packets::setContextRegs(reg::PA_SC_VPORT_ZMIN_0 + 2 * viewport, zMin, zMax),
+        packets::setContextRegs(reg::PA_CL_VPORT_XSCALE + 6 * viewport, scale[0], offset[0],
+                                scale[1], offset[1], scale[2], offset[2]));
 }
 
 void DrawCommandBuffer::setViewportTransformControl(uint32_t control) {
@@ -211,7 +211,7 @@ void DrawCommandBuffer::setVertexQuantization(uint32_t quantMode, uint32_t round
 
 void DrawCommandBuffer::setPrimitiveType(uint32_t type) {
   using Type = RegisterField<0, 6>;
-  write(withIndex(pm4::setUconfigRegs(reg::VGT_PRIMITIVE_TYPE, Type::encode(type)), 1));
+  write(withIndex(packets::setUconfigRegs(reg::VGT_PRIMITIVE_TYPE, Type::encode(type)), 1));
 }
 
 void DrawCommandBuffer::setPointSize(uint16_t width, uint16_t height) {
@@ -224,7 +224,7 @@ void DrawCommandBuffer::setPointMinMax(uint16_t min, uint16_t max) {
 }
 
 void DrawCommandBuffer::setLineWidth(uint32_t width) {
-  writeContextRegs(reg::PA_SU_LINE_CNTL, pm4::LowHalf::encode(width));
+  writeContextRegs(reg::PA_SU_LINE_CNTL, packets::LowHalf::encode(width));
 }
 
 void DrawCommandBuffer::setPolygonOffsetClamp(float clamp) {
@@ -269,7 +269,7 @@ void DrawCommandBuffer::setInstanceStepRates(uint32_t rate0, uint32_t rate1) {
 }
 
 void DrawCommandBuffer::setBorderColorTableAddress(uint64_t address) {
-  writeContextRegs(reg::TA_BC_BASE_ADDR, pm4::low32(address / 256));
+  writeContextRegs(reg::TA_BC_BASE_ADDR, packets::low32(address / 256));
 }
 
 void DrawCommandBuffer::setScanModeControl0(bool multisampleEnable, bool viewportScissorEnable) {
@@ -295,8 +295,8 @@ void DrawCommandBuffer::setAaConfig(uint32_t log2Samples, uint32_t maxSampleDist
 }
 
 void DrawCommandBuffer::setAaSampleMask(uint64_t mask) {
-  write(pm4::setContextRegs(reg::PA_SC_AA_MASK_X0Y0_X1Y0, pm4::low32(mask)),
-        pm4::setContextRegs(reg::PA_SC_AA_MASK_X0Y1_X1Y1, pm4::high32(mask)));
+  write(packets::setContextRegs(reg::PA_SC_AA_MASK_X0Y0_X1Y0, packets::low32(mask)),
+        packets::setContextRegs(reg::PA_SC_AA_MASK_X0Y1_X1Y1, packets::high32(mask)));
 }
 
 }  // namespace qev::gpu

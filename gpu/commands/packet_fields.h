@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "qev/gpu/bit_field.h"
-#include "qev/gpu/pm4.h"
+#include "qev/gpu/packets.h"
 
-namespace qev::gpu::pm4 {
+namespace qev::gpu::packets {
 
 using LowHalf = RegisterField<0, 16>;
 using HighHalf = RegisterField<16, 16>;
@@ -162,4 +162,4 @@ constexpr uint32_t register41F(uint32_t wide, uint32_t narrow) {
   return Enable::encode(true) | Wide::encode(wide) | Narrow::encode(narrow);
 }
 
-}  // namespace qev::gpu::pm4
+}  // namespace qev::gpu::packets

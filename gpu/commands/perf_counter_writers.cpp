@@ -14,7 +14,7 @@
 namespace qev::gpu {
 namespace {
 
-using pm4::Marker;
+using packets::Marker;
 
 constexpr uint64_t kMarkerDwords = 2;
 constexpr uint64_t kRegisterWriteDwords = 3;
@@ -96,7 +96,7 @@ void PerfCounterWriters::writeGroup(Marker opening, Marker closing, CounterBlock
   if (!reserveOrSkip(scopeExists(block, scope) && validPayload, frameDwords + payloadDwords)) {
     return;
   }
-  emit(pm4::marker(opening));
+  emit(packets::marker(opening));
   if (setsIndex) {
     setUconfigReg(reg::GRBM_GFX_INDEX, gfxIndexOf(block, scope));
   }
@@ -104,7 +104,7 @@ void PerfCounterWriters::writeGroup(Marker opening, Marker closing, CounterBlock
   if (restoresIndex) {
     setUconfigReg(reg::GRBM_GFX_INDEX, GrbmGfxIndex::kBroadcast);
   }
-  emit(pm4::marker(closing));
+  emit(packets::marker(closing));
 }
 
 void PerfCounterWriters::selectRun(CounterBlock block, CounterScope scope, uint32_t first,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "addressing/arithmetic.h"
 #include "qev/gpu/configuration.h"
 #include "qev/gpu/pipeline_stage_headers.h"
 #include "qev/gpu/stage_registers.h"
@@ -65,7 +66,7 @@ bool computeSubgroupLdsSize(uint32_t* ldsGranulesOut, uint32_t* countOut, const 
   const uint64_t maxCount = LastInputVertex::get(shape) == LastInputVertex::kMax ? 63 : 64;
   const uint64_t count = bytesEach != 0 ? std::min(budgetBytes / bytesEach, maxCount) : 0;
   *countOut = static_cast<uint32_t>(count);
-  *ldsGranulesOut = static_cast<uint32_t>((count * bytesEach + kGranuleBytes - 1) / kGranuleBytes);
+  *ldsGranulesOut = static_cast<uint32_t>(divideRoundingUp(count * bytesEach, kGranuleBytes));
   return count != 0;
 }
 

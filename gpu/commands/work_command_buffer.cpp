@@ -10,7 +10,7 @@
 namespace qev::gpu {
 namespace {
 
-using pm4::Opcode;
+using packets::Opcode;
 
 // The driver stores a label, with its colour if it has one, twice: padded to 4 and to 8 bytes.
 uint64_t markerDwords(const char* text, size_t colorBytes) {
@@ -23,13 +23,13 @@ using SelectsRegister = RegisterFlag<2>;
 using SelectsNoIncrement = RegisterFlag<3>;
 
 uint32_t dmaCommand(DmaDestination dstSel, DmaSource srcSel, uint32_t bytes) {
-  const uint32_t destination = pm4::toDword(dstSel);
-  const uint32_t source = pm4::toDword(srcSel);
-  return pm4::dma::ByteCount::encode(bytes) |
-         pm4::dma::SourceIsRegister::encode(SelectsRegister::get(source)) |
-         pm4::dma::SourceStays::encode(SelectsNoIncrement::get(source)) |
-         pm4::dma::DestinationIsRegister::encode(SelectsRegister::get(destination)) |
-         pm4::dma::DestinationStays::encode(SelectsNoIncrement::get(destination));
+  const uint32_t destination = packets::toDword(dstSel);
+  const uint32_t source = packets::toDword(srcSel);
+  return packets::dma::ByteCount::encode(bytes) |
+         packets::dma::SourceIsRegister::encode(SelectsRegister::get(source)) |
+         packets::dma::SourceStays::encode(SelectsNoIncrement::get(source)) |
+         packets::dma::DestinationIsRegister::encode(SelectsRegister::get(destination)) |
+         packets::dma::DestinationStays::encode(SelectsNoIncrement::get(destination));
 }
 
 }  // namespace
@@ -37,9 +37,9 @@ uint32_t dmaCommand(DmaDestination dstSel, DmaSource srcSel, uint32_t bytes) {
 void WorkCommandBuffer::writeUserDataRegion(ShaderStage stage, uint32_t slot, Dwords values) {
   if (values.empty()) {
     // A packet cannot set no register, so a NOP keeps the length.
-    write(pm4::marker(pm4::Marker::kUserDataRegion), pm4::packet(Opcode::kNop, 0));
+    write(packets::marker(packets::Marker::kUserDataRegion), packets::packet(Opcode::kNop, 0));
   } else if (values.size() <= kUserDataRegisterCount) {
-    writeMarkedUserData(pm4::Marker::kUserDataRegion, stage, slot, values);
+    writeMarkedUserData(packets::Marker::kUserDataRegion, stage, slot, values);
   }
 }
 
@@ -65,26 +65,26 @@ void WorkCommandBuffer::setComputeResourceLimits(uint32_t wavesPerSh, uint32_t t
   using WavesPerSh = RegisterField<0, 10>;
   using ThreadGroupsPerCu = RegisterField<12, 4>;
   using LockThreshold = RegisterField<16, 6>;
-  write(pm4::setShRegs(ShaderType::kCompute, reg::COMPUTE_RESOURCE_LIMITS,
-                       WavesPerSh::encode(wavesPerSh) |
-                           ThreadGroupsPerCu::encode(threadGroupsPerCu) |
-                           LockThreshold::encode(lockThreshold)));
+  write(packets::setShRegs(ShaderType::kCompute, reg::COMPUTE_RESOURCE_LIMITS,
+                           WavesPerSh::encode(wavesPerSh) |
+                               ThreadGroupsPerCu::encode(threadGroupsPerCu) |
+                               LockThreshold::encode(lockThreshold)));
 }
 
 void WorkCommandBuffer::setComputeScratchRingSize(uint32_t waves, uint32_t waveSize) {
-  write(pm4::setShRegs(ShaderType::kCompute, reg::COMPUTE_TMPRING_SIZE,
-                       pm4::scratchRingSize(waves, waveSize)));
+  write(packets::setShRegs(ShaderType::kCompute, reg::COMPUTE_TMPRING_SIZE,
+                           packets::scratchRingSize(waves, waveSize)));
 }
 
 void WorkCommandBuffer::setComputeCuMask(uint32_t shaderEngine, uint16_t mask) {
   static constexpr std::array kRegisters = {
       reg::COMPUTE_STATIC_THREAD_MGMT_SE0, reg::COMPUTE_STATIC_THREAD_MGMT_SE1,
       reg::COMPUTE_STATIC_THREAD_MGMT_SE2, reg::COMPUTE_STATIC_THREAD_MGMT_SE3};
-  write(pm4::setShRegs(ShaderType::kCompute, kRegisters[shaderEngine], mask));
+  write(packets::setShRegs(ShaderType::kCompute, kRegisters[shaderEngine], mask));
 }
 
 void WorkCommandBuffer::clearUconfigRegisters41D(uint32_t value) {
-  write(pm4::setUconfigRegs(pm4::kRegisters41D, value, 0, 0));
+  write(packets::setUconfigRegs(packets::kRegisters41D, value, 0, 0));
 }
 
 void WorkCommandBuffer::setMarker(const char* text) {
@@ -115,23 +115,26 @@ void WorkCommandBuffer::popMarker() {
 
 void WorkCommandBuffer::writeData(uint64_t dst, const uint32_t* src, uint32_t dwords,
                                   bool writeConfirm) {
-  writeDataPackets(pm4::uncachedWriteControl(writeConfirm), dst, Dwords(src, dwords));
+  writeDataPackets(packets::uncachedWriteControl(writeConfirm), dst, Dwords(src, dwords));
 }
 
 void WorkCommandBuffer::writeDataToMemory(uint64_t dst, const uint32_t* src, uint32_t dwords,
                                           CachePolicy cachePolicy, bool writeConfirm) {
-  writeDataPackets(pm4::writeDataControl(pm4::WriteDestination::kL2, cachePolicy, writeConfirm),
-                   dst, Dwords(src, dwords));
+  writeDataPackets(
+      packets::writeDataControl(packets::WriteDestination::kL2, cachePolicy, writeConfirm), dst,
+      Dwords(src, dwords));
 }
 
 void WorkCommandBuffer::dmaData(DmaDestination dstSel, uint64_t dst, DmaSource srcSel,
                                 uint64_t srcOrData, uint32_t bytes, bool cpSync) {
-  const uint32_t control = pm4::dma::CpSync::encode(cpSync) | pm4::dma::Source::encode(srcSel) |
-                           pm4::dma::SourcePolicy::encode(CachePolicy::kBypass) |
-                           pm4::dma::DestinationIsGds::encode(dstSel) |
-                           pm4::dma::DestinationPolicy::encode(CachePolicy::kBypass);
-  write(pm4::packet(Opcode::kDmaData, control, pm4::low32(srcOrData), pm4::high32(srcOrData),
-                    pm4::low32(dst), pm4::high32(dst), dmaCommand(dstSel, srcSel, bytes)));
+  const uint32_t control = packets::dma::CpSync::encode(cpSync) |
+                           packets::dma::Source::encode(srcSel) |
+                           packets::dma::SourcePolicy::encode(CachePolicy::kBypass) |
+                           packets::dma::DestinationIsGds::encode(dstSel) |
+                           packets::dma::DestinationPolicy::encode(CachePolicy::kBypass);
+  write(packets::packet(Opcode::kDmaData, control, packets::low32(srcOrData),
+                        packets::high32(srcOrData), packets::low32(dst), packets::high32(dst),
+                        dmaCommand(dstSel, srcSel, bytes)));
 }
 
 void WorkCommandBuffer::writeDmaChunks(uint64_t dst, DmaSource srcSel, uint64_t srcOrData,
@@ -175,13 +178,13 @@ void WorkCommandBuffer::copyFromGds(uint64_t dst, uint32_t gdsBase, uint32_t dwo
 
 void WorkCommandBuffer::writeWaitRegMem(WaitCompare function, WaitEngine engine, uint64_t address,
                                         uint32_t reference, uint32_t mask, uint16_t pollInterval) {
-  emit(pm4::waitRegMem(function, engine, address, reference, mask, pollInterval));
+  emit(packets::waitRegMem(function, engine, address, reference, mask, pollInterval));
 }
 
-void WorkCommandBuffer::waitOnCeCounter() { write(pm4::packet(Opcode::kWaitOnCeCounter, 1)); }
+void WorkCommandBuffer::waitOnCeCounter() { write(packets::packet(Opcode::kWaitOnCeCounter, 1)); }
 
 void WorkCommandBuffer::signalSemaphore(uint64_t address, bool signalType, bool useMailbox) {
-  write(pm4::memSemaphore(pm4::SemaphoreOp::kSignal, address, signalType, useMailbox));
+  write(packets::memSemaphore(packets::SemaphoreOp::kSignal, address, signalType, useMailbox));
 }
 
 }  // namespace qev::gpu

@@ -1,5 +1,6 @@
 // ConstantUpdateEngine: its rings, and the start of a frame.
 
+#include "addressing/arithmetic.h"
 #include "qev/gpu/constant_update_engine.h"
 #include "resource_kinds.h"
 
@@ -13,7 +14,7 @@ uint32_t ringEntryDwords(ResourceKind kind, uint32_t packedSlotCounts) {
     return traits.slots * traits.slotDwords;
   }
   const uint32_t slots = static_cast<uint8_t>(packedSlotCounts >> 8 * static_cast<uint32_t>(kind));
-  const uint32_t chunks = (slots + Chunk::kSlots - 1) / Chunk::kSlots;
+  const auto chunks = static_cast<uint32_t>(divideRoundingUp(slots, Chunk::kSlots));
   return chunks * Chunk::kSlots * traits.slotDwords;
 }
 

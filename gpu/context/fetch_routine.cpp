@@ -4,6 +4,7 @@
 #include <bit>
 #include <span>
 
+#include "addressing/arithmetic.h"
 #include "qev/gpu/fetch_shader.h"
 #include "qev/gpu/resource_layout.h"
 
@@ -16,7 +17,7 @@ constexpr uint32_t kDescriptorDwords = 4;
 constexpr uint32_t kVertexIndex = 0;
 constexpr uint32_t kInstanceIndex = 3;
 
-// Writes the few GCN instructions that the routines consist of.
+// Writes the few GPU instructions that the routines consist of.
 class Assembler {
  public:
   explicit Assembler(uint32_t* dst) : next_(dst) {}
@@ -131,7 +132,7 @@ constexpr uint32_t kReplacedDwords = 2;
 
 uint32_t fetchShaderSizeFor(uint32_t inputCount, uint32_t loadsPerGroup, bool hasVertexOffset,
                             bool hasInstanceOffset) {
-  const uint32_t waits = (inputCount + loadsPerGroup - 1) / loadsPerGroup;
+  const auto waits = static_cast<uint32_t>(divideRoundingUp(inputCount, loadsPerGroup));
   const uint32_t loads = inputCount * (1 + kBufferAccessDwords);
   return 4 * (hasVertexOffset + hasInstanceOffset + loads + waits + kEndingDwords);
 }

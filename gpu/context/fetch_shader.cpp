@@ -4,6 +4,7 @@
 
 #include <bit>
 
+#include "addressing/arithmetic.h"
 #include "qev/gpu/stage_registers.h"
 
 namespace qev::gpu {
@@ -100,7 +101,7 @@ bool initFetchShaderBuildInfo(FetchShaderBuildInfo* out, uint32_t inputCount, ui
                               FetchStageKind stageKind) {
   constexpr uint32_t kSgprsPerBlock = 8;
   constexpr uint32_t kSgprsPerDescriptor = 4;
-  const uint32_t firstSgpr = (sgprCount + kSgprsPerDescriptor - 1) & ~(kSgprsPerDescriptor - 1);
+  const auto firstSgpr = static_cast<uint32_t>(roundUp(sgprCount, kSgprsPerDescriptor));
   const uint32_t owned = (sgprBlocks + 1) * kSgprsPerBlock;
   const bool needsBlock = owned <= firstSgpr;
   const uint32_t loads = (needsBlock ? kSgprsPerBlock : owned - firstSgpr) / kSgprsPerDescriptor;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "addressing/arithmetic.h"
 #include "qev/gpu/constant_command_buffer.h"
 #include "qev/gpu/resource_layout.h"
 #include "qev/gpu/stage_state.h"
@@ -21,7 +22,9 @@ inline constexpr uint32_t kNarrowSlotDwords = 4;
 inline constexpr uint32_t kWideSlotDwords = 8;
 
 struct KindTraits {
-  constexpr uint32_t chunkCount() const { return (slots + Chunk::kSlots - 1) / Chunk::kSlots; }
+  constexpr uint32_t chunkCount() const {
+    return static_cast<uint32_t>(divideRoundingUp(slots, Chunk::kSlots));
+  }
 
   // The last chunk may be short.
   constexpr uint32_t dwordsOfChunk(uint32_t chunk) const {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 
+#include "addressing/arithmetic.h"
 #include "qev/gpu/bit_field.h"
 #include "qev/gpu/configuration.h"
 
@@ -39,7 +40,8 @@ uint32_t outputPatchBytes(const HullStageInfo& hull) {
 void setLsLdsBytes(void* localBlock, uint32_t bytes) {
   using LdsSize = RegisterField<7, 9>;
   constexpr uint32_t kGranuleBytes = 512;
-  LdsSize::set(wordOf(localBlock, Word::kRsrc2), (bytes + kGranuleBytes - 1) / kGranuleBytes);
+  LdsSize::set(wordOf(localBlock, Word::kRsrc2),
+               static_cast<uint32_t>(divideRoundingUp(bytes, kGranuleBytes)));
 }
 
 uint32_t howManyFit(uint32_t available, uint32_t each) {

@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "addressing/arithmetic.h"
 #include "resources/memory_type.h"
 
 namespace qev::gpu {
@@ -74,7 +75,7 @@ void Buffer::initAsFloatBuffer(uint64_t address, uint32_t stride, uint32_t count
 }
 
 void Buffer::initAsConstantBuffer(uint64_t address, uint32_t bytes) {
-  const uint64_t count = (uint64_t{bytes} + kConstantRecordBytes - 1) / kConstantRecordBytes;
+  const uint64_t count = divideRoundingUp(bytes, kConstantRecordBytes);
   initAsDataBuffer(address, kFourFloats, static_cast<uint32_t>(count));
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "addressing/arithmetic.h"
+
 namespace qev::gpu {
 namespace {
 
@@ -203,9 +205,7 @@ bool DataFormat::getRenderTargetSwap(ComponentSwap* out) const {
   const auto& patterns = kSwapSwizzles[numChannels - 1];
   for (uint32_t swap = 0; swap < std::size(patterns); ++swap) {
     if (placesChannelsLike(patterns[swap], swizzleOf(*this))) {
-      if (out != nullptr) {
-        *out = ComponentSwap{swap};
-      }
+      storeIfWanted(out, ComponentSwap{swap});
       return true;
     }
   }
@@ -228,9 +228,7 @@ bool DataFormat::getRenderTargetNumberType(NumberType* out) const {
     default:
       return false;
   }
-  if (out != nullptr) {
-    *out = numberType;
-  }
+  storeIfWanted(out, numberType);
   return true;
 }
 

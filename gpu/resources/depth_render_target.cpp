@@ -126,9 +126,7 @@ void attachZPlane(DepthRenderTarget& target, const Texture& texture, const Textu
 
 int32_t attachStencilPlane(DepthRenderTarget& target, const Texture& texture, uint32_t mipLevel) {
   TextureLevel level;
-  if (const int32_t status = findTextureLevel(level, texture, mipLevel); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(findTextureLevel(level, texture, mipLevel));
   // A stencil texture can fall back to micro tiling a level before its depth texture does. With one
   // array mode for both, the target would then write outside the stencil level.
   if (level.tileMode != target.getTileMode()) {
@@ -231,9 +229,7 @@ int32_t DepthRenderTarget::initFromTextures(const Texture* depth, const Texture*
   }
   const Texture& reference = depth != nullptr ? *depth : *stencil;
   TextureLevel level;
-  if (const int32_t status = findTextureLevel(level, reference, mipLevel); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(findTextureLevel(level, reference, mipLevel));
   *this = makeTarget(level.extent, reference.getLog2Fragments(), reference.getUseAltTileMode());
   // Before the formats are known: stored surfaces rely on the bank fields that this gives.
   setTileModeFields(level.tileMode);
@@ -242,9 +238,7 @@ int32_t DepthRenderTarget::initFromTextures(const Texture* depth, const Texture*
     attachZPlane(*this, *depth, level);
   }
   if (stencil != nullptr) {
-    if (const int32_t status = attachStencilPlane(*this, *stencil, mipLevel); status != kOk) {
-      return status;
-    }
+    RETURN_IF_FAILED(attachStencilPlane(*this, *stencil, mipLevel));
   }
   if (htileSizeAlign != nullptr) {
     *htileSizeAlign = setupHtile(0, reference.getNumSlices());

@@ -169,9 +169,7 @@ int32_t RenderTarget::initFromTexture(const Texture* texture, uint32_t mipLevel,
     return kInvalidArgument;
   }
   TextureLevel level;
-  if (const int32_t status = findTextureLevel(level, *texture, mipLevel); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(findTextureLevel(level, *texture, mipLevel));
   *this = makeTarget({.extent = level.extent,
                       .format = texture->getDataFormat(),
                       .tileMode = level.tileMode,

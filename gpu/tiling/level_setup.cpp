@@ -37,9 +37,7 @@ bool canTile(MicroTileMode microTileMode, ElementShape element) {
 int32_t setUpLevel(LevelSetup& out, const TilingParameters* parameters,
                    bool (*isOwnKind)(ArrayMode)) {
   SurfaceInfo info{};
-  if (const int32_t status = computeSurfaceInfo(&info, parameters); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(computeSurfaceInfo(&info, parameters));
   if (!isOwnKind(info.arrayMode)) {
     return kInvalidArgument;
   }

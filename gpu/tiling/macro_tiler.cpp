@@ -133,9 +133,7 @@ int32_t copyFragment(const MacroTiler& tiler, const RegionCopy& copy, uint32_t f
   if (fragment >= tiler.numFragments) {
     return kInvalidArgument;
   }
-  if (const int32_t status = check(tiler, copy); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(check(tiler, copy));
   if (tiler.microTileMode == kDepthTiling && tiler.numFragments > 1) {
     copyOneByOne(tiler, copy, fragment, 1);
     return kOk;
@@ -175,9 +173,7 @@ int32_t copyAllFragments(const MacroTiler& tiler, const RegionCopy& copy) {
 
 int32_t MacroTiler::init(const TilingParameters* parameters) {
   LevelSetup setup;
-  if (const int32_t status = setUpLevel(setup, parameters, isTiledArrayModeAbove3); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(setUpLevel(setup, parameters, isTiledArrayModeAbove3));
   // The same tile that the level was laid out with. It has at least four channels.
   MacroTile tile;
   const MacroTileRequest request = {.tileMode = setup.tileMode,
@@ -185,9 +181,7 @@ int32_t MacroTiler::init(const TilingParameters* parameters) {
                                     .bitsPerElement = setup.level.bitsPerElement,
                                     .numFragments = parameters->numFragments,
                                     .isDepthSurface = (parameters->flags & kSurfaceDepth) != 0};
-  if (const int32_t status = computeMacroTile(tile, request); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(computeMacroTile(tile, request));
 
   static_cast<TiledLevel&>(*this) = setup.level;
   microTileMode = setup.entry.microTileMode;

@@ -31,9 +31,7 @@ bool hasAlignedSurface(const RegionCopy& copy) {
 }
 
 int32_t copyRegion(const MicroTiler& tiler, const RegionCopy& copy) {
-  if (const int32_t status = copy.check(tiler); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(copy.check(tiler));
   const uint32_t elementBytes = tiler.bitsPerElement / 8;
   const auto kernel = selectKernel(copy.direction, tiler.microTileMode, tiler.bitsPerElement);
   if (kernel == nullptr || !hasAlignedSurface(copy)) {
@@ -62,9 +60,7 @@ int32_t MicroTiler::init(const TilingParameters* parameters) {
     return kInvalidArgument;
   }
   LevelSetup setup;
-  if (const int32_t status = setUpLevel(setup, parameters, isMicroTiledArrayMode); status != kOk) {
-    return status;
-  }
+  RETURN_IF_FAILED(setUpLevel(setup, parameters, isMicroTiledArrayMode));
   static_cast<TiledLevel&>(*this) = setup.level;
   microTileMode = setup.entry.microTileMode;
   thickness = getMicroTileThickness(arrayMode);

@@ -80,7 +80,6 @@ class HandTrack {
 
   int32_t getAge() const { return state_.age; }
   void incrementAge() { ++state_.age; }
-  void resetAge() { state_.age = 0; }
 
   int32_t getWeakFrames() const { return state_.weakFrames; }
   void incrementWeakFrames() { ++state_.weakFrames; }

@@ -19,7 +19,7 @@ class BoundClassifier {
   }
 
   float normalise(int32_t raw) const { return static_cast<float>(raw) / divisor(); }
-  int32_t denormalise(float value) const { return truncate(value * divisor() + 0.5f); }
+  int32_t denormalise(float value) const { return truncateToInt(value * divisor() + 0.5f); }
   int32_t windowWidth() const { return model_->windowWidth; }
   int32_t windowHeight() const { return model_->windowHeight; }
   bool hasFeaturePlanes() const { return model_->featurePlanes != 0; }

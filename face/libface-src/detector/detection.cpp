@@ -74,7 +74,7 @@ bool isValidParam(const FaceDetectParam& param, const ConstPlane& image) {
 }
 
 int32_t marginInPixels(float fraction, int32_t windowSize) {
-  return std::clamp(truncate(fraction * static_cast<float>(windowSize)), 0, kMaxScanMargin);
+  return std::clamp(truncateToInt(fraction * static_cast<float>(windowSize)), 0, kMaxScanMargin);
 }
 
 // The arguments that the three detections have in common.
@@ -130,9 +130,7 @@ int32_t runDetection(const DetectionCall& call, Detect detect) {
     return FACE_ERROR_INVALID_ARGUMENT;
   }
   const FaceModel* model = nullptr;
-  if (const int32_t error = prepareFaceModel(call.blob, &model); error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(prepareFaceModel(call.blob, &model));
   const uint64_t detectorSize = FaceDetector::workSize(call.image.width, call.image.height, *model);
   if (!isWorkSufficient(call.work, call.workSize, detectorSize + kMinCandidatePoolSize)) {
     return FACE_ERROR_WORK_MEMORY;
@@ -148,7 +146,7 @@ int32_t runDetection(const DetectionCall& call, Detect detect) {
     return FACE_ERROR_WORK_MEMORY;
   }
   call.report(candidates);
-  return kSuccess;
+  return kOk;
 }
 
 FaceCandidate candidateOf(const FaceRecord& record) {
@@ -174,7 +172,7 @@ FaceDetectParam paramWith(int32_t stepX, int32_t stepY, float scaleFactor, float
 
 uint32_t faceDetectWorkSize(int32_t width, int32_t height, int32_t stride, const void* model) {
   const FaceModel* payload = nullptr;
-  if (!isValidGeometry(width, height, stride) || prepareFaceModel(model, &payload) != kSuccess) {
+  if (!isValidGeometry(width, height, stride) || prepareFaceModel(model, &payload) != kOk) {
     return 0;
   }
   return reportedWorkSize(FaceDetector::workSize(width, height, *payload) + kMinCandidatePoolSize);
@@ -185,7 +183,7 @@ int32_t faceGetDefaultDetectParam(FaceDetectParam* out) {
     return FACE_ERROR_INVALID_ARGUMENT;
   }
   *out = kDefaultParam;
-  return kSuccess;
+  return kOk;
 }
 
 int32_t faceDetectWithParam(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,

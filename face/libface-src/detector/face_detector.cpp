@@ -67,8 +67,8 @@ class RisingScales {
       : startScale_(settings.startScale), scale_(settings.startScale) {
     while (scale_ > settings.endScale) {
       const float next = scale_ * settings.scaleFactor;
-      if (truncate(double{next} * image.width) < classifier.windowWidth() ||
-          truncate(double{next} * image.height) < classifier.windowHeight()) {
+      if (truncateToInt(double{next} * image.width) < classifier.windowWidth() ||
+          truncateToInt(double{next} * image.height) < classifier.windowHeight()) {
         break;
       }
       scale_ = next;

@@ -29,8 +29,8 @@ Extent expandAndClip(float boxStart, float boxSize, float expansion, int32_t ima
   Extent extent = {};
   extent.start = boxStart - boxSize * (expansion - 1) * 0.5f;
   extent.size = boxSize * expansion;
-  extent.firstPixel = truncate(extent.start * pixels + 0.5f);
-  const int64_t endPixel = truncate((extent.start + extent.size) * pixels + 0.5f);
+  extent.firstPixel = truncateToInt(extent.start * pixels + 0.5f);
+  const int64_t endPixel = truncateToInt((extent.start + extent.size) * pixels + 0.5f);
 
   if (extent.firstPixel < 0) {
     extent.clippedPixels = -extent.firstPixel;

@@ -48,15 +48,9 @@ int32_t faceEstimateAge(const uint8_t* pixels, int32_t width, int32_t height, in
   const AnalysisCall call = {
       {pixels, width, height, stride}, face, points, pointCount, work, workSize};
   const AgeModel* model = nullptr;
-  if (const int32_t error = call.begin(ageRange != nullptr, ageModel, prepareAgeModel, &model);
-      error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(call.begin(ageRange != nullptr, ageModel, prepareAgeModel, &model));
   LocatedFace located = {};
-  if (const int32_t error = call.locate(AgeEstimator::workSize(width, height, *model), &located);
-      error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(call.locate(AgeEstimator::workSize(width, height, *model), &located));
 
   AgeEstimator estimator;
   estimator.setModel(model);
@@ -79,11 +73,12 @@ int32_t faceAgeRangeToDistribution(const uint8_t* ageRange, AgeDistribution* dis
   const float centre = static_cast<float>(ageRange[0] + ageRange[1]) * 0.5f;
   const int32_t spread = std::abs(ageRange[0] - ageRange[1]);
   if (spread != 0) {
-    const size_t decade = std::min<size_t>(truncate(centre) / 10, std::size(kSpreadFactors) - 1);
+    const size_t decade =
+        std::min<size_t>(truncateToInt(centre) / 10, std::size(kSpreadFactors) - 1);
     addToMean(*distribution, centre, 0.5f * static_cast<float>(spread) * kSpreadFactors[decade]);
   }
   *age = likeliestAge(*distribution);
-  return kSuccess;
+  return kOk;
 }
 
 }  // namespace qev::face

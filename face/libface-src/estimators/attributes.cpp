@@ -36,18 +36,13 @@ int32_t faceEstimateAttributes(const uint8_t* pixels, int32_t width, int32_t hei
       {pixels, width, height, stride}, face, points, pointCount, work, workSize};
   const bool outputsValid = attributes != nullptr && capacity > 0 && count != nullptr;
   const AttributeModel* model = nullptr;
-  if (const int32_t error = call.begin(outputsValid, attrModel, prepareAttributeModel, &model);
-      error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(call.begin(outputsValid, attrModel, prepareAttributeModel, &model));
   if (capacity < kMaxAttributeCount && wantsFullCapacity(attrModel)) {
     return FACE_ERROR_INVALID_ARGUMENT;
   }
   const uint64_t need = AttributeEstimator::workSize(width, height, *model) + kAttributePoolSize;
   LocatedFace located = {};
-  if (const int32_t error = call.locate(need, &located); error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(call.locate(need, &located));
 
   AttributeValuePool pool({call.workBytes(), kAttributePoolSize});
   AttributeValueList results(pool);

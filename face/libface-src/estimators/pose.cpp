@@ -22,10 +22,7 @@ int32_t faceEstimatePose(int32_t width, int32_t height, const FaceRecord* face,
     return FACE_ERROR_INVALID_POINTS;
   }
   MainPoints relative = {};
-  if (const int32_t error = pickMainPoints(std::span(points, pointCount), &relative);
-      error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(pickMainPoints(std::span(points, pointCount), &relative));
 
   const FittedFace fit = fitFaceFrame(FaceInfo::from(*face).toPixels(relative, width, height));
   const PoseAngles pose = fit.pose.recordAngles();
@@ -38,7 +35,7 @@ int32_t faceEstimatePose(int32_t width, int32_t height, const FaceRecord* face,
     corners[i] = clockwise[i].x / static_cast<float>(width);
     corners[clockwise.size() + i] = clockwise[i].y / static_cast<float>(height);
   }
-  return kSuccess;
+  return kOk;
 }
 
 }  // namespace qev::face

@@ -22,7 +22,7 @@ uint32_t queryWorkSize(int32_t width, int32_t height, int32_t stride, const void
                        PrepareModel<Payload> prepare, WorkNeed<Payload> need,
                        uint64_t extraBytes = 0) {
   const Payload* model = nullptr;
-  if (!isValidGeometry(width, height, stride) || prepare(blob, &model) != kSuccess) {
+  if (!isValidGeometry(width, height, stride) || prepare(blob, &model) != kOk) {
     return 0;
   }
   return reportedWorkSize(need(width, height, *model) + extraBytes);

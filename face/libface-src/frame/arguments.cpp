@@ -61,7 +61,7 @@ int32_t pickMainPoints(std::span<const FacePartPoint> points, MainPoints* out) {
     return FACE_ERROR_INVALID_POINTS;
   }
   *out = *found;
-  return kSuccess;
+  return kOk;
 }
 
 }  // namespace qev::face

@@ -4,6 +4,14 @@
 
 #include "qev/face/types.h"
 
+// Leaves the calling function with the result of `call` when that is an error.
+#define RETURN_IF_FAILED(...)                                 \
+  do {                                                        \
+    if (const int32_t failure = (__VA_ARGS__); failure < 0) { \
+      return failure;                                         \
+    }                                                         \
+  } while (false)
+
 namespace qev::face {
 
 // What the engines report to one another and to the exported functions.
@@ -19,12 +27,13 @@ enum class EngineResult : int32_t {
   kMissingPart = -7,
 };
 
-inline constexpr int32_t kSuccess = 0;
+// What an exported function returns when it succeeds; its errors are negative.
+inline constexpr int32_t kOk = 0;
 
 constexpr int32_t toErrorCode(EngineResult result) {
   switch (result) {
     case EngineResult::kOk:
-      return kSuccess;
+      return kOk;
     case EngineResult::kNoWork:
     case EngineResult::kWorkTooSmall:
       return FACE_ERROR_WORK_MEMORY;

@@ -57,7 +57,7 @@ const void* checkPayload(const void* blob, std::span<const ModelFormat> formats)
 template <typename Payload>
 int32_t prepareModel(const void* blob, std::span<const ModelFormat> formats, const Payload** out) {
   *out = static_cast<const Payload*>(preparePayload(blob, formats));
-  return *out != nullptr ? kSuccess : FACE_ERROR_INVALID_MODEL;
+  return *out != nullptr ? kOk : FACE_ERROR_INVALID_MODEL;
 }
 
 }  // namespace qev::face

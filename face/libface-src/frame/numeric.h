@@ -17,7 +17,7 @@ constexpr int32_t saturate(int64_t value) {
 }
 
 // Toward zero, saturating; NaN gives 0. Every float becomes an integer through this.
-inline int32_t truncate(double value) {
+inline int32_t truncateToInt(double value) {
   if (std::isnan(value)) {
     return 0;
   }

@@ -89,7 +89,7 @@ int8_t pooledValue(const Table& table, const RectFeatureElement& element,
   if (std::abs(value) > kLargestValue) {
     return static_cast<int8_t>(std::copysign(kLargestValue, value));
   }
-  return static_cast<int8_t>(truncate(value + 0.5f));
+  return static_cast<int8_t>(truncateToInt(value + 0.5f));
 }
 
 // The differences wrap, which stored features rely on too.

@@ -107,7 +107,7 @@ EngineResult FeatureExtractorSVM3::writeAttributes(int8_t* feature) const {
     if (found == attributeList_->end()) {
       return EngineResult::kNoWork;
     }
-    *out++ = static_cast<int8_t>(truncate(found->value + 0.5f));
+    *out++ = static_cast<int8_t>(truncateToInt(found->value + 0.5f));
   }
   return EngineResult::kOk;
 }

@@ -26,15 +26,10 @@ struct Method {
   int32_t extractWith(const AnalysisCall& call, bool argumentsValid, const void* blob,
                       Run run) const {
     const Payload* model = nullptr;
-    if (const int32_t error = call.begin(argumentsValid, blob, prepare, &model);
-        error != kSuccess) {
-      return error;
-    }
+    RETURN_IF_FAILED(call.begin(argumentsValid, blob, prepare, &model));
     const uint64_t need = Extractor::workSizeFor(call.image.width, call.image.height, *model);
     LocatedFace face = {};
-    if (const int32_t error = call.locate(need, &face); error != kSuccess) {
-      return error;
-    }
+    RETURN_IF_FAILED(call.locate(need, &face));
     Extractor extractor;
     extractor.setModel(*model);
     extractor.attachWork(static_cast<int32_t>(need), call.workBytes());
@@ -55,9 +50,7 @@ struct Method {
       return FACE_ERROR_INVALID_ARGUMENT;
     }
     const Payload* model = nullptr;
-    if (const int32_t error = prepare(blob, &model); error != kSuccess) {
-      return error;
-    }
+    RETURN_IF_FAILED(prepare(blob, &model));
     Extractor extractor;
     extractor.setModel(*model);
     float best = std::numeric_limits<float>::lowest();
@@ -73,7 +66,7 @@ struct Method {
         scores[index] = score;
       }
     }
-    return kSuccess;
+    return kOk;
   }
 };
 

@@ -21,7 +21,7 @@ RotatedRect inPixelsOf(const ConstPlane& plane, const RotatedRect& rect) {
 }
 
 void sample(const Plane& dst, const ConstPlane& level, const RotatedRect& pixels) {
-  const auto fixed = [](float value) { return truncate(value * kFixedOne); };
+  const auto fixed = [](float value) { return truncateToInt(value * kFixedOne); };
   cropRotated(dst, level, fixed(pixels.centreX), fixed(pixels.centreY), fixed(pixels.width),
               fixed(pixels.height), fixed(-pixels.rotation), kOutsideGrey);
 }
@@ -47,8 +47,8 @@ struct Extent {
 // The source pixels along one axis that cover a rectangle with a pixel to spare. A multiple of the
 // reduction halves exactly.
 Extent coveringExtent(float centre, float size, int64_t reduction, int32_t srcSize) {
-  const int32_t start = std::max(0, truncate(centre - size / 2 - 1));
-  const int64_t wanted = roundUp<int64_t>(truncate(size + 2), reduction);
+  const int32_t start = std::max(0, truncateToInt(centre - size / 2 - 1));
+  const int64_t wanted = roundUp<int64_t>(truncateToInt(size + 2), reduction);
   return {start, static_cast<int32_t>(std::min<int64_t>(wanted, srcSize - start))};
 }
 

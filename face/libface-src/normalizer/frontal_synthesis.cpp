@@ -90,8 +90,8 @@ class Projection {
 
  private:
   StoredF32* cellOf(const Vector3& point) const {
-    const int32_t column = truncate(point.x);
-    const int32_t row = truncate(point.y);
+    const int32_t column = truncateToInt(point.x);
+    const int32_t row = truncateToInt(point.y);
     const bool inView = isWithin(column, 0, viewWidth_ - 1) && isWithin(row, 0, viewHeight_ - 1);
     return inView ? &depths_[row * viewWidth_ + column] : nullptr;
   }
@@ -118,8 +118,8 @@ bool isWithinBounds(Point position, int32_t lastColumn, int32_t lastRow) {
 
 // The position may lie exactly on the last column or row.
 uint8_t sampleUpToEdge(const ConstPlane& image, Point position) {
-  const int32_t x = truncate(position.x * kFixedOne);
-  const int32_t y = truncate(position.y * kFixedOne);
+  const int32_t x = truncateToInt(position.x * kFixedOne);
+  const int32_t y = truncateToInt(position.y * kFixedOne);
   const int32_t right = fractionOf(x) != 0 ? 1 : 0;
   const int32_t below = fractionOf(y) != 0 ? image.stride : 0;
   const uint8_t* pixel = image.row(y >> kFixedShift) + (x >> kFixedShift);
@@ -213,7 +213,7 @@ HeadPose synthesizeFrontal(const SynthesisWork& work, const Plane& dst, const Co
   for (int32_t i = 0; i < model.cellCount(); ++i) {
     pointFlags[i] = flagOnGrid(model, projection, i);
     if (pointFlags[i] == PointFlag::kVisible) {
-      frontal.row(truncate(model.pointY[i]))[truncate(model.pointX[i])] =
+      frontal.row(truncateToInt(model.pointY[i]))[truncateToInt(model.pointX[i])] =
           sampleUpToEdge(intermediate, kPixelsPerCell * samplePositionOf(projection.point(i)));
     }
   }

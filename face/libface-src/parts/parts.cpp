@@ -52,8 +52,8 @@ struct PartsCall {
     if (!hasValidArguments()) {
       return FACE_ERROR_INVALID_ARGUMENT;
     }
-    if (preparePartModel(blob, &model) != kSuccess ||
-        (optionalBlob != nullptr && prepare(optionalBlob, optionalModel) != kSuccess)) {
+    if (preparePartModel(blob, &model) != kOk ||
+        (optionalBlob != nullptr && prepare(optionalBlob, optionalModel) != kOk)) {
       return FACE_ERROR_INVALID_MODEL;
     }
     const uint64_t need =
@@ -61,7 +61,7 @@ struct PartsCall {
     if (!isWorkSufficient(work, workSize, need)) {
       return FACE_ERROR_WORK_MEMORY;
     }
-    return isFaceSizeInRange(*face) ? kSuccess : FACE_ERROR_OUT_OF_RANGE;
+    return isFaceSizeInRange(*face) ? kOk : FACE_ERROR_OUT_OF_RANGE;
   }
 
   bool hasValidArguments() const {
@@ -89,7 +89,7 @@ struct PartsCall {
     regularizer.setModel(shapeModel);
     regularizer.regularize(info, results);
     report(results);
-    return kSuccess;
+    return kOk;
   }
 
   // A face box without width or height leaves points that are not finite.
@@ -132,9 +132,7 @@ int32_t faceDetectParts(const uint8_t* pixels, int32_t width, int32_t height, in
   const ConstPlane image = {pixels, width, height, stride};
   PartsCall call = {kMainParts, image,    partModel, stepX, stepY,   face,
                     parts,      capacity, count,     work,  workSize};
-  if (const int32_t error = call.begin(); error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(call.begin());
   PartResultPool pool(call.reserve().first(kPlainPoolSize));
   PartDetector detector;
   return call.run(detector, pool);
@@ -148,9 +146,7 @@ int32_t faceDetectPartsChecked(const uint8_t* pixels, int32_t width, int32_t hei
   PartsCall call = {kMainParts, image,    partModel, stepX, stepY,   face,
                     parts,      capacity, count,     work,  workSize};
   const CheckModel* check = nullptr;
-  if (const int32_t error = call.begin(checkModel, prepareCheckModel, &check); error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(call.begin(checkModel, prepareCheckModel, &check));
   PartResultPool pool(call.reserve());
   if (check == nullptr) {
     PartDetector detector;
@@ -171,10 +167,7 @@ int32_t faceDetectAllParts(const uint8_t* pixels, int32_t width, int32_t height,
   PartsCall call = {kAllParts, image,    partModel, stepX, stepY,   face,
                     parts,     capacity, count,     work,  workSize};
   const ShapeRegularizerModel* shapes = nullptr;
-  if (const int32_t error = call.begin(shapeModel, prepareShapeRegularizer, &shapes);
-      error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(call.begin(shapeModel, prepareShapeRegularizer, &shapes));
   PartResultPool pool(call.reserve());
   PartDetector detector;
   return call.run(detector, pool, shapes);
@@ -189,20 +182,16 @@ int32_t faceCheckParts(const FaceRecord* face, const FacePartPoint* points, int3
     return FACE_ERROR_INVALID_ARGUMENT;
   }
   const CheckModel* model = nullptr;
-  if (const int32_t error = prepareCheckModel(checkModel, &model); error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(prepareCheckModel(checkModel, &model));
   if (!isFaceSizeInRange(*face)) {
     return FACE_ERROR_OUT_OF_RANGE;
   }
   MainPoints mainPoints = {};
-  if (const int32_t error = readMainPoints(points, pointCount, &mainPoints); error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(readMainPoints(points, pointCount, &mainPoints));
   PartChecker checker;
   checker.init(*model);
   *plausible = checker.check(FaceInfo::from(*face), mainPoints) ? 1 : 0;
-  return kSuccess;
+  return kOk;
 }
 
 }  // namespace qev::face

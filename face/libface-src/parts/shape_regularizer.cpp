@@ -138,7 +138,7 @@ std::optional<Shape> nearestShape(const LinearShapes& shapes, const Matches& mat
 
 int32_t prepareShapeRegularizer(const void* blob, const ShapeRegularizerModel** out) {
   *out = static_cast<const ShapeRegularizerModel*>(checkPayload(blob, kFormats));
-  return *out != nullptr ? kSuccess : FACE_ERROR_INVALID_MODEL;
+  return *out != nullptr ? kOk : FACE_ERROR_INVALID_MODEL;
 }
 
 EngineResult ShapeRegularizer::regularize(const FaceInfo& face, PartResultList& results) const {

@@ -20,7 +20,9 @@ struct Size {
 
   uint64_t area() const { return static_cast<uint64_t>(width) * height; }
   Size halved() const { return {halfRoundedUp(width), halfRoundedUp(height)}; }
-  Size scaled(double scale) const { return {truncate(scale * width), truncate(scale * height)}; }
+  Size scaled(double scale) const {
+    return {truncateToInt(scale * width), truncateToInt(scale * height)};
+  }
   bool holdsSquare(int32_t side) const { return width >= side && height >= side; }
   bool operator==(const Size&) const = default;
 };

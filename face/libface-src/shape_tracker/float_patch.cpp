@@ -7,7 +7,7 @@
 namespace qev::face {
 namespace {
 
-int64_t cellOf(float position) { return int64_t{truncate(position)} - (position < 0 ? 1 : 0); }
+int64_t cellOf(float position) { return int64_t{truncateToInt(position)} - (position < 0 ? 1 : 0); }
 
 int64_t nearestInside(int64_t index, int32_t size) {
   return std::clamp<int64_t>(index, 0, size - 1);

@@ -28,8 +28,8 @@ struct ClippedSpan {
     const int32_t half = window / 2;
     const float start = centre - static_cast<float>(half);
     const float excess = start + static_cast<float>(window) - static_cast<float>(imageSize - 1);
-    return {std::clamp(truncate(-start), 0, window),
-            window - std::clamp(truncate(excess), 0, window)};
+    return {std::clamp(truncateToInt(-start), 0, window),
+            window - std::clamp(truncateToInt(excess), 0, window)};
   }
 
   int32_t size() const { return end - first; }

@@ -44,16 +44,16 @@ Point contourNormal(const LandmarkShape& shape, int32_t index) {
 }
 
 bool isInView(const ConstPlane& view, Point point) {
-  return allFinite(point.x, point.y) && isWithin(truncate(point.x), 0, view.width - 1) &&
-         isWithin(truncate(point.y), 0, view.height - 1);
+  return allFinite(point.x, point.y) && isWithin(truncateToInt(point.x), 0, view.width - 1) &&
+         isWithin(truncateToInt(point.y), 0, view.height - 1);
 }
 
 // Keeps a pixel away from each edge, so the view is at least 3 x 3.
 float sampleBilinear(const ConstPlane& view, Point point) {
   const float x = std::clamp(point.x, 1.0f, static_cast<float>(view.width - 2));
   const float y = std::clamp(point.y, 1.0f, static_cast<float>(view.height - 2));
-  const int32_t column = truncate(x);
-  const int32_t row = truncate(y);
+  const int32_t column = truncateToInt(x);
+  const int32_t row = truncateToInt(y);
   const float right = x - static_cast<float>(column);
   const float down = y - static_cast<float>(row);
   const uint8_t* top = view.row(row) + column;

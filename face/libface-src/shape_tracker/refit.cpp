@@ -42,11 +42,11 @@ Region regionAround(const LandmarkShape& shape, const ConstPlane& image) {
   const Point centre = shape.centroid();
   const float width = shape.width();
   const float height = shape.height();
-  const int32_t left = std::max(0, truncate(centre.x - width));
-  const int32_t top = std::max(0, truncate(centre.y - height));
-  const int32_t columns = std::clamp(image.width - left, 0, truncate(2 * width));
+  const int32_t left = std::max(0, truncateToInt(centre.x - width));
+  const int32_t top = std::max(0, truncateToInt(centre.y - height));
+  const int32_t columns = std::clamp(image.width - left, 0, truncateToInt(2 * width));
   const int32_t rows =
-      std::clamp(image.height - top, 0, truncate(2 * std::min(kMaxAspect * width, height)));
+      std::clamp(image.height - top, 0, truncateToInt(2 * std::min(kMaxAspect * width, height)));
   const bool inImage = columns > 0 && rows > 0;
   return {{static_cast<float>(left), static_cast<float>(top)},
           inImage ? image.region(left, top, columns, rows) : image.region(0, 0, columns, rows),
@@ -55,7 +55,7 @@ Region regionAround(const LandmarkShape& shape, const ConstPlane& image) {
 
 LevelViews levelViewsOf(const Region& region, uint8_t* storage) {
   const auto halfOfScaled = [&region](int32_t size) {
-    return truncate(region.scale * static_cast<float>(size)) / 2;
+    return truncateToInt(region.scale * static_cast<float>(size)) / 2;
   };
   const int32_t width = halfOfScaled(region.pixels.width);
   const int32_t height = halfOfScaled(region.pixels.height);
@@ -96,7 +96,7 @@ int32_t fitLevels(const ShapeModelSet& model, const Region& region, const RefitM
   shape.divide(region.scale);
 
   const bool accepted = fitted && (!mode.full || judgeFit(residuals, shape.count(), state));
-  return accepted ? kSuccess : FACE_ERROR_SHAPE_LOST;
+  return accepted ? kOk : FACE_ERROR_SHAPE_LOST;
 }
 
 void writeState(const LandmarkShape& shape, const ConstPlane& image, FaceShapeState& state) {
@@ -147,7 +147,7 @@ int32_t refitShape(const ShapeCall& call, const RefitMode& mode, LandmarkShape s
   shape.translate(-1 * region.origin);
   const int32_t result = fitLevels(
       call.model, region, mode, layout.refitBlocks(call.work, region.pixelCount()), shape, state);
-  if (result != kSuccess && result != FACE_ERROR_SHAPE_LOST) {
+  if (result != kOk && result != FACE_ERROR_SHAPE_LOST) {
     return result;
   }
   shape.translate(region.origin);

@@ -24,10 +24,8 @@ int32_t openModel(const void* blob, const void* work, int32_t workSize,
   if (work == nullptr || workSize <= 0) {
     return FACE_ERROR_WORK_MEMORY;
   }
-  if (const int32_t error = prepareShapeModel(blob, model); error != kSuccess) {
-    return error;
-  }
-  return ShapeWorkLayout(**model).shapeBytes() > workSize ? FACE_ERROR_WORK_MEMORY : kSuccess;
+  RETURN_IF_FAILED(prepareShapeModel(blob, model));
+  return ShapeWorkLayout(**model).shapeBytes() > workSize ? FACE_ERROR_WORK_MEMORY : kOk;
 }
 
 std::span<uint8_t> bytesOf(void* work, int32_t workSize) {
@@ -47,7 +45,7 @@ std::optional<MainPoints> sortByType(std::span<const FacePartPoint> points) {
 
 // Calls work on a copy of the state, so that one that could not run can be repeated.
 int32_t commit(int32_t result, const FaceShapeState& copy, FaceShapeState* state) {
-  if (result == kSuccess || result == FACE_ERROR_SHAPE_LOST) {
+  if (result == kOk || result == FACE_ERROR_SHAPE_LOST) {
     *state = copy;
   }
   return result;
@@ -59,7 +57,7 @@ uint32_t faceShapeWorkSize(int32_t width, int32_t height, int32_t stride, const 
                            int32_t regionWidth, int32_t regionHeight, uint8_t tracking) {
   const ShapeModelSet* shapes = nullptr;
   if (!isValidGeometry(width, height, stride) || !isWithin(regionWidth, 1, width) ||
-      !isWithin(regionHeight, 1, height) || prepareShapeModel(model, &shapes) != kSuccess) {
+      !isWithin(regionHeight, 1, height) || prepareShapeModel(model, &shapes) != kOk) {
     return 0;
   }
   const int64_t regionPixels = std::min<int64_t>(2 * int64_t{regionWidth}, width) *
@@ -86,9 +84,7 @@ int32_t faceShapeFit(const uint8_t* pixels, int32_t width, int32_t height, int32
     return FACE_ERROR_INVALID_ARGUMENT;
   }
   const ShapeModelSet* shapes = nullptr;
-  if (const int32_t error = openModel(model, work, workSize, &shapes); error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(openModel(model, work, workSize, &shapes));
   state->context.fitted = 0;
   const std::optional<MainPoints> relative = sortByType(std::span(points, kMainPointCount));
   if (!relative) {
@@ -101,7 +97,7 @@ int32_t faceShapeFit(const uint8_t* pixels, int32_t width, int32_t height, int32
   const RefitMode mode = RefitMode::searching(fitFaceFrame(mainPoints).pose.recordAngles());
   FaceShapeState copy = *state;
   const int32_t result = refitShape(call, mode, placeMeanShape(*shapes, mainPoints), copy);
-  copy.context.fitted = result == kSuccess ? 1 : 0;
+  copy.context.fitted = result == kOk ? 1 : 0;
   return commit(result, copy, state);
 }
 
@@ -115,18 +111,13 @@ int32_t faceShapeTrack(const uint8_t* current, const uint8_t* previous, int32_t 
     return FACE_ERROR_INVALID_ARGUMENT;
   }
   const ShapeModelSet* shapes = nullptr;
-  if (const int32_t error = openModel(model, work, workSize, &shapes); error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(openModel(model, work, workSize, &shapes));
 
   const ShapeCall call = {currentImage, *shapes, minQuality, bytesOf(work, workSize)};
   LandmarkShape shape = LandmarkShape::copyShape(shapes->mean);
   shape.readState(*state, width, height);
   bool largeMotion = false;
-  if (const int32_t error = flowShape(call, previousImage, *state, shape, &largeMotion);
-      error != kSuccess) {
-    return error;
-  }
+  RETURN_IF_FAILED(flowShape(call, previousImage, *state, shape, &largeMotion));
   FaceShapeState copy = *state;
   const RefitMode mode =
       largeMotion || comparePose(copy) ? RefitMode::searching() : RefitMode::light();

@@ -19,9 +19,9 @@ using ShapeFlows = std::array<PointFlow, kMaxShapePoints>;
 struct FaceExtent {
   FaceExtent(float centre, float faceSize, int32_t imageSize) {
     const auto pixels = static_cast<float>(imageSize);
-    const int32_t wanted = truncate(2 * (faceSize * pixels));
+    const int32_t wanted = truncateToInt(2 * (faceSize * pixels));
     const int32_t half = wanted / 2;
-    start = std::max(0, truncate(centre * pixels - static_cast<float>(half)));
+    start = std::max(0, truncateToInt(centre * pixels - static_cast<float>(half)));
     size = std::min(imageSize - start, wanted);
   }
 
@@ -73,7 +73,7 @@ struct ShapeFlow {
     }
     const FlowTracker tracker = {plan.window, kFlowIterations, kEpsilon, buffer.data()};
     tracker.trackPoints(templates, searched, shape.points(), flows);
-    return kSuccess;
+    return kOk;
   }
 };
 
@@ -92,7 +92,7 @@ FlowPlan chooseFlowPyramid(int32_t width, int32_t height, float faceHeight) {
   if (int64_t{width} * height < kLeastPixelsForPyramid) {
     return kSmallImage;
   }
-  const int32_t facePixels = truncate(static_cast<float>(height) * faceHeight);
+  const int32_t facePixels = truncateToInt(static_cast<float>(height) * faceHeight);
   for (const SmallFace& face : kSmallFaces) {
     if (faceHeight > 0 && facePixels < face.belowPixels) {
       return face.plan;
@@ -130,7 +130,7 @@ int32_t flowShape(const ShapeCall& call, const ConstPlane& previous, const FaceS
   ShapeFlows flows = {};
   if (plan.levels == 1) {
     flow.onImages(shape, flows);
-  } else if (const int32_t error = flow.onPyramids(shape, flows); error != kSuccess) {
+  } else if (const int32_t error = flow.onPyramids(shape, flows); error != kOk) {
     return error;
   }
 
@@ -143,7 +143,7 @@ int32_t flowShape(const ShapeCall& call, const ConstPlane& previous, const FaceS
       shape[i] = shape[i] + flows[i].displacement;
     }
   }
-  return kSuccess;
+  return kOk;
 }
 
 }  // namespace qev::face

@@ -14,7 +14,7 @@ class PreparedTree {
  public:
   explicit PreparedTree(const TreeSpec& spec) : blob_(write(spec)) {
     constexpr ModelFormat kFormats[] = {{"TEST", "TREE", walk}};
-    if (prepareModel(blob_.data(), kFormats, &model_) != kSuccess) {
+    if (prepareModel(blob_.data(), kFormats, &model_) != kOk) {
       std::abort();
     }
   }

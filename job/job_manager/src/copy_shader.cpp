@@ -47,7 +47,7 @@ const gpu::CsStageHeader* loadCopyShader(const void* blob, std::span<std::byte>*
   const uint32_t headerSize = static_cast<const gpu::CsStageHeader*>(info.header)->computeSize();
 
   std::byte* const code =
-      takeFront(placement, alignUp(info.codeSize, sizeof(uint64_t)), gpu::kShaderProgramAlignment);
+      takeFront(placement, roundUp(info.codeSize, sizeof(uint64_t)), gpu::kShaderProgramAlignment);
   std::byte* const header = takeFront(placement, headerSize, alignof(gpu::CsStageHeader));
   if (code == nullptr || header == nullptr) {
     return nullptr;

@@ -27,7 +27,7 @@ bool ManagerShape::isValid() const {
 MemoryLayout::MemoryLayout(const ManagerShape& shape) {
   rest = kBlockHeaderSize + kManagerSize;
   const auto take = [this](uint64_t size, uint64_t alignment) {
-    const uint64_t offset = alignUp(rest, alignment);
+    const uint64_t offset = roundUp(rest, alignment);
     rest = offset + size;
     return offset;
   };
@@ -50,11 +50,11 @@ MemoryLayout::MemoryLayout(const ManagerShape& shape) {
 uint64_t requiredBlockSize(const ManagerShape& shape, uint64_t commandNodes) {
   uint64_t size = MemoryLayout(shape).rest;
   if (shape.hasGpu()) {
-    size = alignUp(size, kGpuAlignment) + kCopyShaderAllowance;
+    size = roundUp(size, kGpuAlignment) + kCopyShaderAllowance;
   }
   // Each sequence also holds a head node, and node 0 is never handed out.
   const uint64_t nodes = commandNodes + shape.sequences() + 1;
-  return alignUp(size + kSlack, kCacheLineSize) + nodes * kNodeSlotSize;
+  return roundUp(size + kSlack, kCacheLineSize) + nodes * kNodeSlotSize;
 }
 
 uint16_t nodesThatFit(uint64_t bytes) {
@@ -63,7 +63,7 @@ uint16_t nodesThatFit(uint64_t bytes) {
 
 std::byte* takeFront(std::span<std::byte>* memory, size_t size, size_t alignment) {
   const auto address = reinterpret_cast<uintptr_t>(memory->data());
-  const size_t padding = alignUp(address, alignment) - address;
+  const size_t padding = roundUp(address, alignment) - address;
   if (padding + size > memory->size()) {
     return nullptr;
   }

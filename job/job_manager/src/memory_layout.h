@@ -23,8 +23,8 @@ inline constexpr size_t kRingSize = 1 << 20;
 
 inline constexpr uint32_t kPriorityCount = 2;
 
-constexpr uint64_t alignUp(uint64_t value, uint64_t alignment) {
-  return (value + alignment - 1) / alignment * alignment;
+constexpr uint64_t roundUp(uint64_t value, uint64_t multiple) {
+  return (value + multiple - 1) / multiple * multiple;
 }
 
 // The counts that decide a manager's layout.

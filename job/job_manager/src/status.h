@@ -1,11 +1,12 @@
+// Results inside the job manager: negative for an error, 0 for success.
 #pragma once
 
 #include <cstdint>
 
-// Leaves the calling function with the result of `call`, unless that is 0.
-#define RETURN_IF_FAILED(call)                          \
-  do {                                                  \
-    if (const int32_t failure = (call); failure != 0) { \
-      return failure;                                   \
-    }                                                   \
+// Leaves the calling function with the result of `call` when that is an error.
+#define RETURN_IF_FAILED(...)                                 \
+  do {                                                        \
+    if (const int32_t failure = (__VA_ARGS__); failure < 0) { \
+      return failure;                                         \
+    }                                                         \
   } while (false)

@@ -3,6 +3,7 @@
 #include "allocation.h"
 #include "qev/json/errors.h"
 #include "qev/platform/kernel.h"
+#include "result.h"
 
 namespace qev::Json {
 
@@ -21,9 +22,7 @@ void FileSource::open(const char* path) { descriptor_ = kernel::openFile(path); 
 int32_t FileSource::read(char* byte, void* self) {
   auto& file = *static_cast<FileSource*>(self);
   if (file.position_ == file.filled_) {
-    if (const int32_t status = file.refill(); status < 0) {
-      return status;
-    }
+    RETURN_IF_FAILED(file.refill());
   }
   *byte = file.buffer_[file.position_++];
   return 0;

@@ -9,6 +9,7 @@
 #include "qev/json/errors.h"
 #include "qev/json/format.h"
 #include "qev/json/value.h"
+#include "result.h"
 #include "special_float.h"
 
 namespace qev::Json {
@@ -113,19 +114,14 @@ const Value& valueOf(const KeyValue& member) { return member.value; }
 
 template <char kOpening, char kClosing, typename Container>
 int32_t writeContainer(const Container& items, String& scratch, SinkFunction sink, void* sinkData) {
-  if (const int32_t result = endPiece(scratch.append(kOpening), scratch, sink, sinkData);
-      result < 0) {
-    return result;
-  }
+  RETURN_IF_FAILED(endPiece(scratch.append(kOpening), scratch, sink, sinkData));
   bool isFirst = true;
   for (const auto& item : items) {
     const bool isSeparated = std::exchange(isFirst, false) || scratch.append(',');
     if (!isSeparated || !writeLabel(scratch, item)) {
       return QEV_JSON_ERROR_NOMEM;
     }
-    if (const int32_t result = valueOf(item).writeTo(scratch, sink, sinkData); result < 0) {
-      return result;
-    }
+    RETURN_IF_FAILED(valueOf(item).writeTo(scratch, sink, sinkData));
   }
   return endPiece(scratch.append(kClosing), scratch, sink, sinkData);
 }

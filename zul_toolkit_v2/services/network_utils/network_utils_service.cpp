@@ -117,9 +117,7 @@ int32_t NetworkUtilsService::getBasicNetworkInfo(const NetworkUtilsGetBasicNetwo
                                                  Response<NetworkUtilsBasicNetworkInfo>& response,
                                                  RequestMessage&) {
   NetworkUtilsBasicNetworkInfo& info = *response.getForWorker();
-  if (const int32_t result = net_ctl::getState(&info.connectionState); result != 0) {
-    return result;
-  }
+  RETURN_IF_FAILED(net_ctl::getState(&info.connectionState));
   RETURN_IF_FAILED(readItem({14, info.item14}));
   return readNatInfo(info.natInfo);
 }
@@ -128,9 +126,7 @@ int32_t NetworkUtilsService::getDetailedNetworkInfo(
     const NetworkUtilsGetDetailedNetworkInfoRequest&, Response<DetailedInfo>& response,
     RequestMessage&) {
   DetailedInfo& info = *response.getForWorker();
-  if (const int32_t result = net_ctl::getState(&info.connectionState); result != 0) {
-    return result;
-  }
+  RETURN_IF_FAILED(net_ctl::getState(&info.connectionState));
   RETURN_IF_FAILED(readNatInfo(info.natInfo));
   return readItems(info);
 }

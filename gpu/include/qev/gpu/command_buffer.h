@@ -20,7 +20,7 @@
 #include <limits>
 #include <span>
 
-#include "qev/gpu/pm4.h"
+#include "qev/gpu/packets.h"
 
 namespace qev::gpu {
 
@@ -32,7 +32,7 @@ struct RoleTraits {
   uint32_t filler;  // The NOP of one dword.
   uint32_t maxNopDwords;
   ShaderType shaderType;
-  pm4::Opcode indirectBuffer;
+  packets::Opcode indirectBuffer;
   bool insertChains;  // Whether insertIndirectBuffer() jumps rather than calls.
   bool slotChains;    // The same for chainSlot().
 };
@@ -114,15 +114,15 @@ struct CommandBuffer {
   void* writeEmbeddedBlock(const RoleTraits& role, uint64_t dwords, uint32_t log2Alignment);
   void* writeEmbeddedCopy(const RoleTraits& role, Dwords data, uint32_t log2Alignment);
   uint32_t* writeRewind(const RoleTraits& role, uint32_t dwords);
-  static pm4::Packet<4> indirectBufferPacket(const RoleTraits& role, uint64_t address,
-                                             uint32_t dwords, bool chained);
+  static packets::Packet<4> indirectBufferPacket(const RoleTraits& role, uint64_t address,
+                                                 uint32_t dwords, bool chained);
 
   // WRITE_DATA with the given control dword; several packets if one cannot hold the data.
   void writeDataPackets(uint32_t control, uint64_t dst, Dwords data);
 
  private:
   template <size_t kDwords>
-  static uint32_t* store(uint32_t* next, const pm4::Packet<kDwords>& packet) {
+  static uint32_t* store(uint32_t* next, const packets::Packet<kDwords>& packet) {
     for (size_t i = 0; i < kDwords; ++i) {
       next[i] = packet[i];
     }

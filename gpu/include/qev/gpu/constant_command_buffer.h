@@ -18,9 +18,9 @@ inline constexpr uint32_t kConstRamBytes = 0xC000;
 
 inline constexpr RoleTraits kConstantRole = {
     .filler = 0x80000000,
-    .maxNopDwords = pm4::kMaxBodyDwords + 1,
+    .maxNopDwords = packets::kMaxBodyDwords + 1,
     .shaderType = ShaderType::kGraphics,
-    .indirectBuffer = pm4::Opcode::kIndirectBufferConst,
+    .indirectBuffer = packets::Opcode::kIndirectBufferConst,
     .insertChains = false,
     .slotChains = false,
 };

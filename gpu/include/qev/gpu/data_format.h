@@ -15,7 +15,7 @@
 
 namespace qev::gpu {
 
-// The GCN image data formats. The gaps (15, 23 to 31, 42 and 43) are reserved.
+// The GPU's image data formats. The gaps (15, 23 to 31, 42 and 43) are reserved.
 enum class SurfaceFormat : uint32_t {
   kInvalid = 0,
   k8 = 1,

@@ -18,10 +18,10 @@ namespace qev::gpu {
 // A compute queue reads a NOP header with the largest count as a packet of one dword, so that is
 // its filler, and its longest real NOP is one dword shorter than elsewhere.
 inline constexpr RoleTraits kDispatchRole = {
-    .filler = pm4::header(pm4::Opcode::kNop, pm4::kMaxBodyDwords),
-    .maxNopDwords = pm4::kMaxBodyDwords,
+    .filler = packets::header(packets::Opcode::kNop, packets::kMaxBodyDwords),
+    .maxNopDwords = packets::kMaxBodyDwords,
     .shaderType = ShaderType::kCompute,
-    .indirectBuffer = pm4::Opcode::kIndirectBuffer,
+    .indirectBuffer = packets::Opcode::kIndirectBuffer,
     .insertChains = false,
     .slotChains = true,
 };
@@ -31,10 +31,10 @@ class DispatchCommandBuffer : public RoleCommandBuffer<WorkCommandBuffer, kDispa
   // Raw registers, all unchecked: 3 dwords for one register, 2 + count for a range.
 
   void setShReg(uint32_t reg, uint32_t value) {
-    emit(pm4::setShRegs(ShaderType::kCompute, reg, value));
+    emit(packets::setShRegs(ShaderType::kCompute, reg, value));
   }
   void setShRegRange(uint32_t reg, const uint32_t* values, uint32_t count) {
-    emit(pm4::beginShRegs(ShaderType::kCompute, reg, count), Dwords(values, count));
+    emit(packets::beginShRegs(ShaderType::kCompute, reg, count), Dwords(values, count));
   }
   void setQueueReg(uint32_t reg, uint32_t queue, uint32_t value);
 
@@ -48,16 +48,16 @@ class DispatchCommandBuffer : public RoleCommandBuffer<WorkCommandBuffer, kDispa
   // User data of the compute stage, from register `slot` of its 16 on.
 
   void setBufferInUserData(uint32_t slot, const uint32_t descriptor[4]) {
-    writeMarkedUserData(pm4::Marker::kBufferInUserData, kStage, slot, Dwords(descriptor, 4));
+    writeMarkedUserData(packets::Marker::kBufferInUserData, kStage, slot, Dwords(descriptor, 4));
   }
   void setTextureInUserData(uint32_t slot, const uint32_t descriptor[8]) {
-    writeMarkedUserData(pm4::Marker::kTextureInUserData, kStage, slot, Dwords(descriptor, 8));
+    writeMarkedUserData(packets::Marker::kTextureInUserData, kStage, slot, Dwords(descriptor, 8));
   }
   void setSamplerInUserData(uint32_t slot, const uint32_t descriptor[4]) {
-    writeMarkedUserData(pm4::Marker::kSamplerInUserData, kStage, slot, Dwords(descriptor, 4));
+    writeMarkedUserData(packets::Marker::kSamplerInUserData, kStage, slot, Dwords(descriptor, 4));
   }
   void setPointerInUserData(uint32_t slot, uint64_t pointer) {
-    writeUserData(kStage, slot, pm4::low32(pointer), pm4::high32(pointer));
+    writeUserData(kStage, slot, packets::low32(pointer), packets::high32(pointer));
   }
   void setUserData(uint32_t slot, uint32_t value) { writeUserData(kStage, slot, value); }
   // Writes nothing for more than 16 values.

@@ -26,9 +26,9 @@ struct ShaderStageResourceLimits;
 
 inline constexpr RoleTraits kDrawRole = {
     .filler = 0x80000000,
-    .maxNopDwords = pm4::kMaxBodyDwords + 1,
+    .maxNopDwords = packets::kMaxBodyDwords + 1,
     .shaderType = ShaderType::kGraphics,
-    .indirectBuffer = pm4::Opcode::kIndirectBuffer,
+    .indirectBuffer = packets::Opcode::kIndirectBuffer,
     .insertChains = true,
     .slotChains = true,
 };
@@ -37,15 +37,15 @@ class DrawCommandBuffer : public RoleCommandBuffer<PerfCounterWriters, kDrawRole
  public:
   // Raw registers, all unchecked: 3 dwords for one register, 2 + count for a range.
 
-  void setContextReg(uint32_t reg, uint32_t value) { emit(pm4::setContextRegs(reg, value)); }
+  void setContextReg(uint32_t reg, uint32_t value) { emit(packets::setContextRegs(reg, value)); }
   void setShReg(ShaderType type, uint32_t reg, uint32_t value) {
-    emit(pm4::setShRegs(type, reg, value));
+    emit(packets::setShRegs(type, reg, value));
   }
   void setContextRegRange(uint32_t reg, const uint32_t* values, uint32_t count) {
-    emit(pm4::beginContextRegs(reg, count), Dwords(values, count));
+    emit(packets::beginContextRegs(reg, count), Dwords(values, count));
   }
   void setShRegRange(ShaderType type, uint32_t reg, const uint32_t* values, uint32_t count) {
-    emit(pm4::beginShRegs(type, reg, count), Dwords(values, count));
+    emit(packets::beginShRegs(type, reg, count), Dwords(values, count));
   }
   // Only the enhanced GPU mode takes the index.
   void setContextRegWithIndex(uint32_t reg, uint32_t value, uint32_t index);
@@ -54,16 +54,16 @@ class DrawCommandBuffer : public RoleCommandBuffer<PerfCounterWriters, kDrawRole
   // User data of a stage, from register `slot` of its 16 on.
 
   void setBufferInUserData(ShaderStage stage, uint32_t slot, const uint32_t descriptor[4]) {
-    writeMarkedUserData(pm4::Marker::kBufferInUserData, stage, slot, Dwords(descriptor, 4));
+    writeMarkedUserData(packets::Marker::kBufferInUserData, stage, slot, Dwords(descriptor, 4));
   }
   void setTextureInUserData(ShaderStage stage, uint32_t slot, const uint32_t descriptor[8]) {
-    writeMarkedUserData(pm4::Marker::kTextureInUserData, stage, slot, Dwords(descriptor, 8));
+    writeMarkedUserData(packets::Marker::kTextureInUserData, stage, slot, Dwords(descriptor, 8));
   }
   void setSamplerInUserData(ShaderStage stage, uint32_t slot, const uint32_t descriptor[4]) {
-    writeMarkedUserData(pm4::Marker::kSamplerInUserData, stage, slot, Dwords(descriptor, 4));
+    writeMarkedUserData(packets::Marker::kSamplerInUserData, stage, slot, Dwords(descriptor, 4));
   }
   void setPointerInUserData(ShaderStage stage, uint32_t slot, uint64_t pointer) {
-    writeUserData(stage, slot, pm4::low32(pointer), pm4::high32(pointer));
+    writeUserData(stage, slot, packets::low32(pointer), packets::high32(pointer));
   }
   void setUserData(ShaderStage stage, uint32_t slot, uint32_t value) {
     writeUserData(stage, slot, value);
@@ -322,11 +322,11 @@ class DrawCommandBuffer : public RoleCommandBuffer<PerfCounterWriters, kDrawRole
  private:
   template <class... Values>
   void writeContextRegs(uint32_t first, Values... values) {
-    write(pm4::setContextRegs(first, values...));
+    write(packets::setContextRegs(first, values...));
   }
 
   // Returns the block's body, whose first dword is the marker, or null.
-  uint32_t* writeMarkerBlock(pm4::Marker marker);
+  uint32_t* writeMarkerBlock(packets::Marker marker);
 };
 
 }  // namespace qev::gpu

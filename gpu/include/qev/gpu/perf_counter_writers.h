@@ -480,8 +480,9 @@ class PerfCounterWriters : public WorkCommandBuffer {
 
   // Puts what `emitPayload` emits between two markers, with GRBM_GFX_INDEX set for the scope.
   template <class EmitPayload>
-  void writeGroup(pm4::Marker opening, pm4::Marker closing, CounterBlock block, CounterScope scope,
-                  bool validPayload, uint64_t payloadDwords, EmitPayload emitPayload);
+  void writeGroup(packets::Marker opening, packets::Marker closing, CounterBlock block,
+                  CounterScope scope, bool validPayload, uint64_t payloadDwords,
+                  EmitPayload emitPayload);
 };
 
 }  // namespace qev::gpu

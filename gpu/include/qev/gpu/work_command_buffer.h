@@ -17,16 +17,16 @@ class WorkCommandBuffer : public CommandBuffer {
  public:
   // Raw registers and packets, all unchecked: 3 dwords for one register, 2 + count for a range.
 
-  void setConfigReg(uint32_t reg, uint32_t value) { emit(pm4::setConfigRegs(reg, value)); }
-  void setUconfigReg(uint32_t reg, uint32_t value) { emit(pm4::setUconfigRegs(reg, value)); }
+  void setConfigReg(uint32_t reg, uint32_t value) { emit(packets::setConfigRegs(reg, value)); }
+  void setUconfigReg(uint32_t reg, uint32_t value) { emit(packets::setUconfigRegs(reg, value)); }
   void setConfigRegRange(uint32_t reg, const uint32_t* values, uint32_t count) {
-    emit(pm4::beginConfigRegs(reg, count), Dwords(values, count));
+    emit(packets::beginConfigRegs(reg, count), Dwords(values, count));
   }
   void setUconfigRegRange(uint32_t reg, const uint32_t* values, uint32_t count) {
-    emit(pm4::beginUconfigRegs(reg, count), Dwords(values, count));
+    emit(packets::beginUconfigRegs(reg, count), Dwords(values, count));
   }
   void insertRawPacket(uint32_t dword0, uint32_t dword1, const uint32_t* data, uint32_t count) {
-    emit(pm4::Packet<2>{dword0, dword1}, Dwords(data, count));
+    emit(packets::Packet<2>{dword0, dword1}, Dwords(data, count));
   }
 
   // Compute work. A `shader`, here and in both roles, is a loaded stage header from byte 8 on.
@@ -97,13 +97,15 @@ class WorkCommandBuffer : public CommandBuffer {
 
   template <class... Values>
   void writeUserData(ShaderStage stage, uint32_t slot, Values... values) {
-    write(pm4::setShRegs(shaderTypeOf(stage), getUserDataRegister(stage, slot), values...));
+    write(packets::setShRegs(shaderTypeOf(stage), getUserDataRegister(stage, slot), values...));
   }
 
-  void writeMarkedUserData(pm4::Marker marker, ShaderStage stage, uint32_t slot, Dwords values) {
+  void writeMarkedUserData(packets::Marker marker, ShaderStage stage, uint32_t slot,
+                           Dwords values) {
     const auto count = static_cast<uint32_t>(values.size());
-    write(pm4::marker(marker),
-          pm4::beginShRegs(shaderTypeOf(stage), getUserDataRegister(stage, slot), count), values);
+    write(packets::marker(marker),
+          packets::beginShRegs(shaderTypeOf(stage), getUserDataRegister(stage, slot), count),
+          values);
   }
 
   void writeUserDataRegion(ShaderStage stage, uint32_t slot, Dwords values);

@@ -56,11 +56,15 @@ uint16_t gpu_driver::driverMapComputeUnitMask(uint32_t shaderEngine, uint16_t lo
 }
 
 int32_t gpu_driver::driverGetInfo(uint32_t kind, uint32_t argument, DriverInfo* out) {
+  constexpr uint32_t kFirstKind = 6;
+  constexpr uint32_t kLastKind = 8;
+  // Each kind answers from a range of its own, as qev/host/gpu.h tells the tests.
+  constexpr uint32_t kKindStride = 0x1010;
   QEV_HOST_ENTER("gpu_driver::driverGetInfo");
-  if (kind < 6 || kind > 8 || out == nullptr) {
+  if (kind < kFirstKind || kind > kLastKind || out == nullptr) {
     return GPU_DRIVER_ERROR_INVALID_ARGUMENT;
   }
-  const auto first = static_cast<uint16_t>(argument + 0x1010 * kind);
+  const auto first = static_cast<uint16_t>(argument + kKindStride * kind);
   *out = {argument, first, static_cast<uint16_t>(~first)};
   return 0;
 }

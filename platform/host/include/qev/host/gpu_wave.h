@@ -1,6 +1,6 @@
 // The software GPU's shader interpreter, for tests that run a routine by itself.
 //
-// It runs straight-line GCN (Sea Islands) code; anything but these instructions is a fault:
+// It runs straight-line shader code; anything but these instructions is a fault:
 //
 //   s_mov_b32 s_or_b64 s_swappc_b64 s_setpc_b64 s_waitcnt s_nop s_endpgm
 //   s_load_dwordx4 s_buffer_load_dwordx16

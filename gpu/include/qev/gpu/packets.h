@@ -1,8 +1,8 @@
-// PM4, the command processor's packet format. A type-3 packet is a header, which holds the opcode
+// The command processor's packet format. A type-3 packet is a header, which holds the opcode
 // and the length, and a body of 1 to 16,384 dwords. Packets of fixed length are values here:
 //
-//   pm4::packet(Opcode::kNumInstances, count)            // std::array<uint32_t, 2>
-//   pm4::setContextRegs(reg::DB_DEPTH_BOUNDS_MIN, 0.f, 1.f)
+//   packets::packet(Opcode::kNumInstances, count)            // std::array<uint32_t, 2>
+//   packets::setContextRegs(reg::DB_DEPTH_BOUNDS_MIN, 0.f, 1.f)
 
 #pragma once
 
@@ -12,9 +12,10 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "qev/gpu/bit_field.h"
 #include "qev/gpu/packet_arguments.h"
 
-namespace qev::gpu::pm4 {
+namespace qev::gpu::packets {
 
 enum class Opcode : uint32_t {
   kNop = 0x10,
@@ -84,11 +85,17 @@ inline constexpr uint32_t kMaxBodyDwords = 0x4000;
 // Set in the body of a REWIND packet once the slot behind it may be executed.
 inline constexpr uint32_t kSlotValid = 0x80000000;
 
+// The fields of a packet's first dword.
+using HeaderPacketType = RegisterField<30, 2>;
+using HeaderBodyDwordsLessOne = RegisterField<16, 14>;
+using HeaderOpcode = RegisterField<8, 8, Opcode>;
+using HeaderShaderType = RegisterField<1, 1, ShaderType>;
+
 constexpr uint32_t header(Opcode opcode, uint32_t bodyDwords,
                           ShaderType type = ShaderType::kGraphics) {
-  constexpr uint32_t kType3 = 3u << 30;
-  return kType3 | (bodyDwords - 1) << 16 | static_cast<uint32_t>(opcode) << 8 |
-         (static_cast<uint32_t>(type) & 1) << 1;
+  constexpr uint32_t kType3 = 3;
+  return HeaderPacketType::encode(kType3) | HeaderBodyDwordsLessOne::encode(bodyDwords - 1) |
+         HeaderOpcode::encode(opcode) | HeaderShaderType::encode(type);
 }
 
 // An integer or an enumerator by value, a float by its bits. 64-bit values must be split first.
@@ -168,4 +175,4 @@ constexpr Packet<2> beginUconfigRegs(uint32_t first, uint32_t count) {
   return {header(Opcode::kSetUconfigReg, 1 + count), first - kUconfigBase};
 }
 
-}  // namespace qev::gpu::pm4
+}  // namespace qev::gpu::packets

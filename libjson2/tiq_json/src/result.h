@@ -1,0 +1,12 @@
+// Results inside the library: negative for an error, 0 or more for success.
+#pragma once
+
+#include <cstdint>
+
+// Leaves the calling function with the result of `call` when that is an error.
+#define RETURN_IF_FAILED(...)                                 \
+  do {                                                        \
+    if (const int32_t failure = (__VA_ARGS__); failure < 0) { \
+      return failure;                                         \
+    }                                                         \
+  } while (false)
