@@ -34,7 +34,7 @@ void onEvent(const CallbackEvent* event) {
   if (event->functionType == RequestType::kNotificationRefreshRoom && event->userId == kAlice) {
     const RefreshRoom* refresh = static_cast<Response<RefreshRoom>*>(event->response)->get();
     matchingApplyRoomRefresh(refresh, alicesRoom.get());
-    std::printf("Alice's room now has %lu members\n", alicesRoom.get()->numMembers());
+    std::printf("Members in Alice's room: %lu\n", alicesRoom.get()->numMembers());
   } else if (event->functionType == RequestType::kNotificationNewRoomMessage) {
     const NewRoomMessage& message = *static_cast<Response<NewRoomMessage>*>(event->response)->get();
     // Another console wrote the text, so its size counts and not its terminator.
