@@ -40,6 +40,13 @@ function(_qev_configure_shared_object target)
   endif()
 endfunction()
 
+# The stack protector, with the kernel's guard word and failure call in place of the C library's:
+# the compiler reads `__stack_chk_guard` and calls `__stack_chk_fail`, which kernel.h declares.
+function(_qev_use_stack_guard target)
+  target_compile_options(${target} PRIVATE -fstack-protector-strong -mstack-protector-guard=global)
+  target_link_libraries(${target} PUBLIC qev_platform_kernel)
+endfunction()
+
 function(_qev_add_program name folder)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;LINK")
   add_executable(${name} ${arg_SOURCES})
@@ -94,15 +101,19 @@ function(qev_add_host_library name)
   _qev_configure_shared_object(${name})
 endfunction()
 
-# qev_add_test(<name> LABEL <label> SOURCES <file>... [LINK <target>...])
+# qev_add_test(<name> LABEL <label> [STACK_GUARD] SOURCES <file>... [LINK <target>...])
 #
-# A GoogleTest program. CTest runs each of its tests in a process of its own.
+# A GoogleTest program. CTest runs each of its tests in a process of its own. STACK_GUARD compiles
+# its sources as the libraries that take that option are.
 function(qev_add_test name)
   if(NOT QEV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL" "SOURCES;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STACK_GUARD" "LABEL" "SOURCES;LINK")
   _qev_add_program(${name} tests SOURCES ${arg_SOURCES} LINK ${arg_LINK} GTest::gmock GTest::gtest_main)
+  if(arg_STACK_GUARD)
+    _qev_use_stack_guard(${name})
+  endif()
   # Optimising test bodies further only costs build time.
   target_compile_options(${name} PRIVATE -O1)
   gtest_discover_tests(${name}
