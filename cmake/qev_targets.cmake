@@ -54,17 +54,24 @@ function(_qev_add_program name folder)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${folder})
 endfunction()
 
-# qev_add_shared_library(<name> LABEL <label> EXPORTS <regex> SOURCES <file>... [LINK <target>...])
+# qev_add_shared_library(<name> LABEL <label> EXPORTS <regex> [STACK_GUARD]
+#                        SOURCES <file>... [LINK <target>...])
 #
 # One of the libraries that a game loads: lib<name>.so. Its code is compiled as <name>_objects, to
 # which subfolders add their sources, and which a test links instead of <name> to reach internals.
 # The test <name>.binary holds the file's imports to the project's rules, and its exported names,
-# demangled, to EXPORTS.
+# demangled, to EXPORTS. STACK_GUARD builds it with the kernel's stack guard, and has the test check
+# that the guard comes from there.
 function(qev_add_shared_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;EXPORTS" "SOURCES;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STACK_GUARD" "LABEL;EXPORTS" "SOURCES;LINK")
   add_library(${name}_objects OBJECT ${arg_SOURCES})
   _qev_configure_shipped_code(${name}_objects ${arg_LINK})
   target_include_directories(${name}_objects INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+  set(guard_check)
+  if(arg_STACK_GUARD)
+    _qev_use_stack_guard(${name}_objects)
+    set(guard_check --stack-guard $<TARGET_FILE:qev_platform_kernel>)
+  endif()
 
   add_library(${name} SHARED)
   target_link_libraries(${name} PUBLIC qev_platform PRIVATE ${name}_objects)
@@ -73,7 +80,8 @@ function(qev_add_shared_library name)
 
   if(QEV_TESTS AND NOT QEV_SANITIZERS)
     add_test(NAME ${name}.binary
-      COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/check_binary.sh $<TARGET_FILE:${name}> "${arg_EXPORTS}")
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/check_binary.sh ${guard_check}
+        $<TARGET_FILE:${name}> "${arg_EXPORTS}")
     set_tests_properties(${name}.binary PROPERTIES LABELS ${arg_LABEL})
   endif()
 endfunction()
