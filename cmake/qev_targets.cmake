@@ -29,11 +29,16 @@ function(_qev_configure_shipped_code target)
   target_link_libraries(${target} PUBLIC qev_platform ${ARGN})
 endfunction()
 
+# _qev_configure_shared_object(<target> [<version script>])
 function(_qev_configure_shared_object target)
+  set(version_script ${PROJECT_SOURCE_DIR}/cmake/hide_standard_library.map)
+  if(ARGN)
+    set(version_script ${ARGN})
+  endif()
   target_link_options(${target} PRIVATE
     LINKER:--gc-sections
     LINKER:--as-needed
-    LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/hide_standard_library.map)
+    LINKER:--version-script=${version_script})
   # Clang leaves its sanitizers' runtime to the executable.
   if(NOT (QEV_SANITIZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     target_link_options(${target} PRIVATE LINKER:--no-undefined)
@@ -95,18 +100,20 @@ function(qev_add_static_library name)
   _qev_configure_shipped_code(${name} ${arg_LINK})
 endfunction()
 
-# qev_add_host_library(<name> OUTPUT_NAME <file name> SOURCES <file>... [LINK <target>...])
+# qev_add_host_library(<name> OUTPUT_NAME <file name> [VERSION_SCRIPT <file>]
+#                      SOURCES <file>... [LINK <target>...])
 #
 # Stand-ins for some of the system libraries. Linking one gives the platform's declarations only;
-# the headers that steer it come with qev_host, which shipped code never links.
+# the headers that steer it come with qev_host, which shipped code never links. VERSION_SCRIPT
+# replaces cmake/hide_standard_library.map.
 function(qev_add_host_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT_NAME" "SOURCES;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT_NAME;VERSION_SCRIPT" "SOURCES;LINK")
   add_library(${name} SHARED ${arg_SOURCES})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${arg_OUTPUT_NAME})
   target_include_directories(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}/platform/host ${PROJECT_SOURCE_DIR}/platform/host/include)
   target_link_libraries(${name} PUBLIC qev_platform PRIVATE ${arg_LINK} Threads::Threads)
-  _qev_configure_shared_object(${name})
+  _qev_configure_shared_object(${name} ${arg_VERSION_SCRIPT})
 endfunction()
 
 # qev_add_test(<name> LABEL <label> [STACK_GUARD] SOURCES <file>... [LINK <target>...])

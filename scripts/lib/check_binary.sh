@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # check_binary.sh [--stack-guard <kernel>] <library> <regex>: holds a shipped library to the rules
 # for what it links, imports and exports. Every exported name, demangled, must match the regex.
-# With --stack-guard, the library must take the stack guard from that kernel library, not from the
-# C library.
+# With --stack-guard, the library must take the stack guard from that kernel library.
 
 set -euo pipefail
 kernel=
@@ -25,8 +24,13 @@ refuse() {
 # symbols <file> [nm option]...
 symbols() { nm --dynamic --demangle "${@:2}" "$1" | cut -c18-; }
 
-# The compiler's names for the guard word and the failure call, which the kernel library defines.
-guard_names=$'__stack_chk_guard\n__stack_chk_fail'
+# lacking <lines> <line>...: the given lines that <lines> does not hold
+lacking() {
+  local line
+  for line in "${@:2}"; do
+    grep -qxF -- "$line" <<<"$1" || echo "$line"
+  done
+}
 
 needed=$(objdump -p "$library" | awk '$1 == "NEEDED" { print $2 }')
 imports=$(symbols "$library" --undefined-only | sed -n 's/^U //p')
@@ -37,21 +41,22 @@ refuse "needs other libraries" \
   "$(grep -vE '^(libQevHost[A-Za-z]+|libstdc\+\+|libgcc_s|libm|libc|ld-linux-x86-64)\.so' <<<"$needed" || true)"
 refuse "imports the process heap" "$(grep -E "$heap" <<<"$imports" || true)"
 refuse "imports more than the platform and the standard library" \
-  "$(grep -vxF "$guard_names" <<<"$imports" | grep -vE '^qev::platform::|@(GLIBC|GLIBCXX|CXXABI|GCC)_' || true)"
+  "$(grep -vE '^qev::platform::|^__stack_chk_(guard|fail)(@|$)|@(GLIBC|GLIBCXX|CXXABI|GCC)_' <<<"$imports" || true)"
 refuse "exports more than its public interface" "$(grep -vE "$public_names" <<<"$exports" || true)"
 if [[ -z $exports ]]; then
   refuse "exports" "nothing"
 fi
 
-# Unversioned, the names bind to the kernel's definitions; the C library's would carry @GLIBC_.
+# The kernel defines the guard's names under a version of its own, name@@version, and a library
+# that binds to those imports name@version. The C library's __stack_chk_fail has another.
 if [[ -n $kernel ]]; then
   kernel_file=$(objdump -p "$kernel" | awk '$1 == "SONAME" { print $2 }')
   kernel_exports=$(symbols "$kernel" --defined-only | cut -c3-)
-  refuse "does not need $kernel_file, which holds the stack guard" \
-    "$(grep -qxF "$kernel_file" <<<"$needed" || echo "$kernel_file")"
-  refuse "does not import the stack guard unversioned" \
-    "$(grep -vxF "$imports" <<<"$guard_names" || true)"
-  refuse "takes the stack guard from a library that does not define it: $kernel_file" \
-    "$(grep -vxF "$kernel_exports" <<<"$guard_names" || true)"
+  version=$(sed -n 's/^__stack_chk_fail@@//p' <<<"$kernel_exports")
+  refuse "does not need the library that holds the stack guard" "$(lacking "$needed" "$kernel_file")"
+  refuse "has no versioned stack guard to take from $kernel_file" \
+    "$(lacking "$kernel_exports" "__stack_chk_guard@@${version:-?}" "__stack_chk_fail@@${version:-?}")"
+  refuse "does not import the stack guard from $kernel_file" \
+    "$(lacking "$imports" "__stack_chk_guard@${version:-?}" "__stack_chk_fail@${version:-?}")"
 fi
 exit $status
