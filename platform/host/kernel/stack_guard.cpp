@@ -22,7 +22,8 @@ namespace {
     std::fputs("Cannot draw a random stack guard.\n", stderr);
     std::abort();
   }
-  // The low byte comes first in memory: as a zero, it ends a string that is copied over the word.
+  // A zero in the byte that comes first in memory stops a string function that runs into the word:
+  // a read does not show the rest, and a copy cannot write it and go on.
   __stack_chk_guard = guard & ~uintptr_t{0xff};
 }
 
