@@ -29,15 +29,27 @@ function(_qev_configure_shipped_code target)
   target_link_libraries(${target} PUBLIC qev_platform ${ARGN})
 endfunction()
 
+# _qev_configure_shared_object(<target> [<version script>])
 function(_qev_configure_shared_object target)
+  set(version_script ${PROJECT_SOURCE_DIR}/cmake/hide_standard_library.map)
+  if(ARGN)
+    set(version_script ${ARGN})
+  endif()
   target_link_options(${target} PRIVATE
     LINKER:--gc-sections
     LINKER:--as-needed
-    LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/hide_standard_library.map)
+    LINKER:--version-script=${version_script})
   # Clang leaves its sanitizers' runtime to the executable.
   if(NOT (QEV_SANITIZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     target_link_options(${target} PRIVATE LINKER:--no-undefined)
   endif()
+endfunction()
+
+# The stack protector, with the kernel's guard word and failure call in place of the C library's:
+# the compiler reads `__stack_chk_guard` and calls `__stack_chk_fail`, which kernel.h declares.
+function(_qev_use_stack_guard target)
+  target_compile_options(${target} PRIVATE -fstack-protector-strong -mstack-protector-guard=global)
+  target_link_libraries(${target} PUBLIC qev_platform_kernel)
 endfunction()
 
 function(_qev_add_program name folder)
@@ -47,17 +59,24 @@ function(_qev_add_program name folder)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${folder})
 endfunction()
 
-# qev_add_shared_library(<name> LABEL <label> EXPORTS <regex> SOURCES <file>... [LINK <target>...])
+# qev_add_shared_library(<name> LABEL <label> EXPORTS <regex> [STACK_GUARD]
+#                        SOURCES <file>... [LINK <target>...])
 #
 # One of the libraries that a game loads: lib<name>.so. Its code is compiled as <name>_objects, to
 # which subfolders add their sources, and which a test links instead of <name> to reach internals.
 # The test <name>.binary holds the file's imports to the project's rules, and its exported names,
-# demangled, to EXPORTS.
+# demangled, to EXPORTS. STACK_GUARD builds it with the kernel's stack guard, and has the test check
+# that the guard comes from there.
 function(qev_add_shared_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;EXPORTS" "SOURCES;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STACK_GUARD" "LABEL;EXPORTS" "SOURCES;LINK")
   add_library(${name}_objects OBJECT ${arg_SOURCES})
   _qev_configure_shipped_code(${name}_objects ${arg_LINK})
   target_include_directories(${name}_objects INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+  set(guard_check)
+  if(arg_STACK_GUARD)
+    _qev_use_stack_guard(${name}_objects)
+    set(guard_check --stack-guard $<TARGET_FILE:qev_platform_kernel>)
+  endif()
 
   add_library(${name} SHARED)
   target_link_libraries(${name} PUBLIC qev_platform PRIVATE ${name}_objects)
@@ -66,7 +85,8 @@ function(qev_add_shared_library name)
 
   if(QEV_TESTS AND NOT QEV_SANITIZERS)
     add_test(NAME ${name}.binary
-      COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/check_binary.sh $<TARGET_FILE:${name}> "${arg_EXPORTS}")
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/check_binary.sh ${guard_check}
+        $<TARGET_FILE:${name}> "${arg_EXPORTS}")
     set_tests_properties(${name}.binary PROPERTIES LABELS ${arg_LABEL})
   endif()
 endfunction()
@@ -80,29 +100,35 @@ function(qev_add_static_library name)
   _qev_configure_shipped_code(${name} ${arg_LINK})
 endfunction()
 
-# qev_add_host_library(<name> OUTPUT_NAME <file name> SOURCES <file>... [LINK <target>...])
+# qev_add_host_library(<name> OUTPUT_NAME <file name> [VERSION_SCRIPT <file>]
+#                      SOURCES <file>... [LINK <target>...])
 #
 # Stand-ins for some of the system libraries. Linking one gives the platform's declarations only;
-# the headers that steer it come with qev_host, which shipped code never links.
+# the headers that steer it come with qev_host, which shipped code never links. VERSION_SCRIPT
+# replaces cmake/hide_standard_library.map.
 function(qev_add_host_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT_NAME" "SOURCES;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT_NAME;VERSION_SCRIPT" "SOURCES;LINK")
   add_library(${name} SHARED ${arg_SOURCES})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${arg_OUTPUT_NAME})
   target_include_directories(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}/platform/host ${PROJECT_SOURCE_DIR}/platform/host/include)
   target_link_libraries(${name} PUBLIC qev_platform PRIVATE ${arg_LINK} Threads::Threads)
-  _qev_configure_shared_object(${name})
+  _qev_configure_shared_object(${name} ${arg_VERSION_SCRIPT})
 endfunction()
 
-# qev_add_test(<name> LABEL <label> SOURCES <file>... [LINK <target>...])
+# qev_add_test(<name> LABEL <label> [STACK_GUARD] SOURCES <file>... [LINK <target>...])
 #
-# A GoogleTest program. CTest runs each of its tests in a process of its own.
+# A GoogleTest program. CTest runs each of its tests in a process of its own. STACK_GUARD compiles
+# its sources as the libraries that take that option are.
 function(qev_add_test name)
   if(NOT QEV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL" "SOURCES;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STACK_GUARD" "LABEL" "SOURCES;LINK")
   _qev_add_program(${name} tests SOURCES ${arg_SOURCES} LINK ${arg_LINK} GTest::gmock GTest::gtest_main)
+  if(arg_STACK_GUARD)
+    _qev_use_stack_guard(${name})
+  endif()
   # Optimising test bodies further only costs build time.
   target_compile_options(${name} PRIVATE -O1)
   gtest_discover_tests(${name}

@@ -1,4 +1,4 @@
-// The kernel library: threads, synchronisation, time, memory and files.
+// The kernel library: threads, synchronisation, time, memory, files and the stack guard.
 //
 // A call that returns int32_t gives 0 or a negative kError code, unless it says otherwise. Names
 // serve debugging only, and may be null.
@@ -190,3 +190,13 @@ QEV_EXPORT int32_t closeFile(int32_t descriptor);
 QEV_EXPORT int32_t queryGpuMode();
 
 }  // namespace qev::inline platform::kernel
+
+// ---- The stack guard ----
+
+// What code built with the stack protector and a global guard uses, by the names that the compiler
+// gives them: a random word with a zero low byte, set before any such code runs, and the call that
+// ends the process when a function finds its copy of the word overwritten.
+extern "C" {
+QEV_EXPORT extern uintptr_t __stack_chk_guard;    // NOLINT(bugprone-reserved-identifier)
+[[noreturn]] QEV_EXPORT void __stack_chk_fail();  // NOLINT(bugprone-reserved-identifier)
+}
