@@ -41,7 +41,9 @@ class CV {
   }
 
   int32_t signal() {
-    waiting_ = false;
+    if (waiting_) {
+      waiting_ = false;  // the test spares the waiter's cache line a write on every signal
+    }
     return kernel::signalCondition(handle_);
   }
 

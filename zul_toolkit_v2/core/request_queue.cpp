@@ -33,7 +33,7 @@ int32_t RequestQueue::terminate() {
   // The pool is about to go, but a notification may also hold memory of the game's.
   for (Entries& entries : entries_) {
     for (; !entries.empty(); entries.pop()) {
-      deleteRequest(1, entries[0].request);
+      deleteRequest(1, entries[0].message.request);
     }
   }
   mutex_.destroy();
@@ -54,7 +54,7 @@ int32_t RequestQueue::enqueue(const RequestMessage& message, Priority priority) 
   if (message.response != nullptr) {
     message.response->setLocked(true);  // refused for an aborted request's, which is locked already
   }
-  entries->push(message);
+  entries->push(Entry{message});
   newRequest_.signal();
   return kOk;
 }
@@ -64,7 +64,7 @@ RequestMessage* RequestQueue::takeOldest(Priority priority) {
   if (entries == nullptr || entries->empty()) {
     return nullptr;
   }
-  RequestMessage& oldest = (*entries)[0];
+  RequestMessage& oldest = (*entries)[0].message;
   oldest.status.setState(RequestStatus::State::kTaken);
   return &oldest;
 }
@@ -72,7 +72,7 @@ RequestMessage* RequestQueue::takeOldest(Priority priority) {
 void RequestQueue::removeOldest(Priority priority) {
   Entries* entries = entriesOf(priority);
   if (entries != nullptr && !entries->empty()) {
-    (*entries)[0].status.setState(RequestStatus::State::kNoHandle);
+    (*entries)[0].message.status.setState(RequestStatus::State::kNoHandle);
     entries->pop();
   }
 }
@@ -117,7 +117,7 @@ std::optional<RequestQueue::RunningRequest> RequestQueue::findForAbort(uint32_t 
   const std::lock_guard lock(mutex_);
   for (Entries& entries : entries_) {
     for (size_t index = 0; index < entries.size(); ++index) {
-      RequestMessage& entry = entries[index];
+      RequestMessage& entry = entries[index].message;
       if (entry.status.getRequestId() != requestId) {
         continue;
       }

@@ -39,6 +39,7 @@ class RequestIdCounter {
 class RequestQueue {
  public:
   static constexpr size_t kCapacity = 512;  // of each priority
+  static constexpr size_t kCacheLine = 64;
 
   // A request that the main thread has taken. It cannot complete until `status` is unpinned.
   struct RunningRequest {
@@ -93,7 +94,12 @@ class RequestQueue {
                              ServiceType serviceType, RequestType functionType);
 
  private:
-  using Entries = Ring<RequestMessage, kCapacity>;
+  // The producers and the main thread work on neighbouring entries at once, so each has a cache
+  // line of its own.
+  struct alignas(kCacheLine) Entry {
+    RequestMessage message;
+  };
+  using Entries = Ring<Entry, kCapacity>;
 
   static int32_t warnIfOnStack(const ResponseBase* response, RequestType functionType);
 
@@ -105,10 +111,12 @@ class RequestQueue {
   void removeOldest(Priority priority);
 
   std::array<Entries, 2> entries_;
-  Mutex mutex_;
+  // Apart from the counter, which every submission writes, so that taking the mutex finds its
+  // handle at hand.
+  alignas(kCacheLine) Mutex mutex_;
   CV newRequest_;
-  RequestIdCounter nextId_;
   RequestDefaults defaults_;
+  alignas(kCacheLine) RequestIdCounter nextId_;
 };
 
 }  // namespace qev::toolkit::zul

@@ -68,9 +68,10 @@ int32_t createMutex(MutexHandle* mutex, MutexType type, const char* /*name*/) {
   }
   pthread_mutexattr_t attributes;
   pthread_mutexattr_init(&attributes);
-  if (type == MutexType::kRecursive) {
-    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-  }
+  // A normal mutex spins a little before it sleeps: a holder that runs on another core lets go
+  // within a few hundred nanoseconds, and a sleep and its wake-up cost microseconds each.
+  pthread_mutexattr_settype(&attributes, type == MutexType::kRecursive ? PTHREAD_MUTEX_RECURSIVE
+                                                                       : PTHREAD_MUTEX_ADAPTIVE_NP);
   *mutex = new MutexObject;
   pthread_mutex_init(&(*mutex)->native, &attributes);
   pthread_mutexattr_destroy(&attributes);
