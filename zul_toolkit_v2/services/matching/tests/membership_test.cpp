@@ -219,6 +219,27 @@ TEST_F(MatchingMembershipTest, AllLocalUsersEnterRoomAndSessionOrNoneTheSession)
   EXPECT_THAT(sessions_.sessions(), IsEmpty());
 }
 
+// The request counts the topologies from 1 and the library its signaling types from 0.
+TEST_F(MatchingMembershipTest, TheTopologyIsTheSignalingTypeOneUp) {
+  using Signaling = matching::SignalingType;
+  const std::pair<RoomTopology, Signaling> kPairs[] = {{RoomTopology::kNone, Signaling::kNone},
+                                                       {RoomTopology::kMesh, Signaling::kMesh},
+                                                       {RoomTopology::kStar, Signaling::kStar}};
+  for (const auto& [topology, signaling] : kPairs) {
+    SCOPED_TRACE(static_cast<int>(topology));
+    MatchingCreateRoomRequest request = creation();
+    request.topology = topology;
+    ASSERT_EQ(create(request), kRoomHasNoSession);
+    EXPECT_EQ(atServer().signalingType, signaling);
+    ASSERT_EQ(leave(), kOk);
+
+    roomId_ = host::peerCreateRoom(kPeer, {.signalingType = signaling});
+    ASSERT_EQ(join(), kRoomHasNoSession);
+    EXPECT_EQ(room().topology, topology);
+    ASSERT_EQ(leave(), kOk);
+  }
+}
+
 // --- Joining and leaving ---
 
 TEST_F(MatchingMembershipTest, LocalUsersShareOneRoomUntilTheLastHasLeft) {

@@ -288,6 +288,15 @@ TEST_F(MatchingOperationsTest, ASessionChangeTouchesOnlyWhatItNames) {
   EXPECT_EQ(atServer().binaries[88], block(256, {{0, "newer"}}));
   EXPECT_EQ(getData(MatchingDataKind::kFixed), "");
 
+  const uint32_t priority = 7;
+  request.sessionInfo = {.priority = &priority};
+  host::takeWebRequests();
+  ASSERT_EQ(set(request), kOk);
+  const std::vector<host::WebRequest> sent = host::takeWebRequests();
+  ASSERT_THAT(sent, SizeIs(1)) << "nothing but the priority is sent";
+  EXPECT_EQ(std::tuple(sent[0].method, sent[0].path, sent[0].body),
+            std::tuple(Method::kPut, "/v1/sessions/session-1/members/me", R"({"priority":7})"));
+
   failSessionCalls(Method::kPut);
   EXPECT_LT(set(request), 0);
   EXPECT_NE(empty_.getServerError(), nullptr);
