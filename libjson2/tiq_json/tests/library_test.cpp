@@ -196,13 +196,20 @@ class OutOfMemoryTest : public JsonTest {
 };
 
 TEST_F(OutOfMemoryTest, ParsingNeverReportsAFalseSuccess) {
-  int32_t result = 0;
-  const auto parseIntoNewRoot = [&](Value& tree) { result = parse(*tree.elementAt(0), kDocument); };
-  sweep("[0]", parseIntoNewRoot, [&](const Value& tree, bool failed) {
-    EXPECT_EQ(result, failed ? QEV_JSON_ERROR_NOMEM : 0);
-    EXPECT_EQ(tree[0]["absent"].getType(), ValueType::kNull);
-    EXPECT_TRUE(failed || textOf(tree[0]) == kDocument);
-  });
+  // The second text's first token is a long number, so its scratch text is allocated anew.
+  for (const std::string_view document :
+       {std::string_view(kDocument), std::string_view("-1234567890123456789")}) {
+    SCOPED_TRACE(document);
+    int32_t result = 0;
+    const auto parseIntoNewRoot = [&](Value& tree) {
+      result = parse(*tree.elementAt(0), document);
+    };
+    sweep("[0]", parseIntoNewRoot, [&](const Value& tree, bool failed) {
+      EXPECT_EQ(result, failed ? QEV_JSON_ERROR_NOMEM : 0);
+      EXPECT_EQ(tree[0]["absent"].getType(), ValueType::kNull);
+      EXPECT_TRUE(failed || textOf(tree[0]) == document);
+    });
+  }
 }
 
 TEST_F(OutOfMemoryTest, SerializingStopsAtTheFirstLoss) {

@@ -205,6 +205,7 @@ TEST_F(ValueTest, FailedLookupsAreReportedOnce) {
     (*root)["a"][0];
     (*root)["b"][3];
     (*root)["b"][String("z")];
+    EXPECT_EQ((*root)[String("a")].getString().view(), "text");
     const Listener& listener = root == &copy ? global : local;
     EXPECT_THAT(listener.calls, ElementsAre("x", "0", "3", "z"));
     EXPECT_THAT(listener.codes,
