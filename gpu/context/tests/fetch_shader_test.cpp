@@ -1,5 +1,7 @@
 #include "qev/gpu/fetch_shader.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -126,6 +128,74 @@ TEST(FetchShader, TheLocalAndExportStagesDifferInTheirRegisters) {
   EXPECT_THAT(loads(), ElementsAre(0xC0840304, 0x80020400, 3, 0x40));
   generateEsFetchShaderModesRemap(routine.data(), &modifier, &es.header, &mode, 1, kRemap, 3);
   EXPECT_THAT(loads(), ElementsAre(0xC0860304, 0x80030401, 3, 0x3000040));
+}
+
+// The same input through the remaining variants. The local stage's descriptors start at s8 and go
+// two at a time, the export stage's at s12 one at a time; s2 holds the table.
+TEST(FetchShader, EveryVariantLoadsTheSlotThatItsTablesName) {
+  const auto vs = makeShader<VsStageHeader>({{6, 4, 1, 0}}, 1 << 6, 0x10);
+  const auto ls = makeShader<LsStageHeader>({{6, 4, 1, 0}}, 1 << 6, 0x10);
+  const auto es = makeShader<EsStageHeader>({{6, 4, 1, 0}}, 1 << 6, 0x10);
+  const FetchMode instance = kInstance;
+  const FetchMode stepped = kInstanceStep1;
+  constexpr uint32_t kRemapWithoutSix[] = {5, 7};
+  Words routine(7);
+  uint32_t modifier = 0;
+  const struct {
+    const char* variant;
+    std::function<void()> generate;
+    Words expected;  // the descriptor load, the buffer load, the data word and the modifier
+  } cases[] = {
+      {"local, plain",
+       [&] { generateLsFetchShaderDefault(routine.data(), &modifier, &ls.header); },
+       {0xC0840318, 0x80020400, 1, 0x40}},
+      {"local, instance mode and remap",
+       [&] {
+         generateLsFetchShaderModesRemap(routine.data(), &modifier, &ls.header, &instance, 1,
+                                         kRemap, 3);
+       },
+       {0xC0840304, 0x80020403, 3, 0x3000040}},
+      {"export, second stepped mode",
+       [&] { generateEsFetchShader(routine.data(), &modifier, &es.header, &stepped, 1); },
+       {0xC0860318, 0x80030402, 1, 0x3000040}},
+      {"export, a remap without the semantic",
+       [&] {
+         generateEsFetchShaderRemap(routine.data(), &modifier, &es.header, kRemapWithoutSix, 2);
+       },
+       {0xC0860308, 0x80030400, 2, 0x40}},
+      {"vertex, remap",
+       [&] { generateVsFetchShaderRemap(routine.data(), &modifier, &vs.header, kRemap, 3); },
+       {0xC0840304, 0x80020400, 3, 0x40}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.variant);
+    std::fill(routine.begin(), routine.end(), 0);
+    test.generate();
+    EXPECT_THAT(routine, ElementsAre(test.expected[0], 0xBF8C007F, 0xE0002000, test.expected[1],
+                                     0xBF8C0000, 0xBE802000, test.expected[2]));
+    EXPECT_EQ(modifier, test.expected[3]);
+  }
+}
+
+// Fifteen user-data registers and the export stage's own one fill both blocks, so it needs a third
+// and loads two descriptors at a time.
+TEST(FetchShader, TheLocalAndExportBuildInfoComesFromTheirOwnRegisterCounts) {
+  const ProgramRegisters block = {0, 0, 1 << 6, 15 << 1};
+  FetchShaderBuildInfo info{};
+  computeEsFetchShaderInfo(&info, &block, 5, kModes, kModeCount, 4, 0);
+  EXPECT_EQ(std::tuple(info.size, info.stageKind, info.firstSgpr, info.loadsPerGroup),
+            std::tuple(uint16_t{(5 + 1 + 3) * 4 + 40 + 12}, FetchStageKind::kVertexOrExport,
+                       uint8_t{16}, uint8_t{2}));
+  EXPECT_EQ(std::tuple(info.modifier, info.modeCount, info.vertexOffsetSgpr, info.remapCount),
+            std::tuple(3U << 24 | 2U << 6, uint16_t{kModeCount}, uint8_t{4}, 0U));
+
+  // Twelve leave the local stage one quad, and without a mode table it keeps its own vector count.
+  const ProgramRegisters local = {0, 0, 2 << 24 | 1 << 6, 12 << 1};
+  computeLsFetchShaderInfo(&info, &local, 5, nullptr, 0, 0, 0);
+  EXPECT_EQ(
+      std::tuple(info.size, info.stageKind, info.firstSgpr, info.loadsPerGroup),
+      std::tuple(uint16_t{(5 + 5) * 4 + 40 + 12}, FetchStageKind::kLocal, uint8_t{12}, uint8_t{1}));
+  EXPECT_EQ(info.modifier, 2U << 24 | 1U << 6);
 }
 
 TEST(FetchShader, FillsTheVectorRegistersAndStoresThemWhenRun) {
