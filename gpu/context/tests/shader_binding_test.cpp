@@ -141,6 +141,21 @@ TEST_F(ShaderBinding, TessellationSizesTheLdsOnCopiesOfTheRegisters) {
               ElementsAre(Call{"driverWriteLsSetup", {0, 0, 0, 6 << 7, 0}},
                           Call{"driverWriteHsSetup", {0, 0, 0, 0x80, 3 << 17, 0, 0, kConfig}}));
 
+  // The same with the layouts prepared beforehand.
+  const ResourceLayout* lsLayout = engine.prepareLayout(kLocal, &ls.header);
+  const ResourceLayout* hsLayout = engine.prepareLayout(kHull, &hs.header);
+  hs.header.registers.program.rsrc2 = 0;
+  context.setLsHsShadersWithTables(&ls.header, 0x40, nullptr, lsLayout, &hs.header, 10, hsLayout);
+  EXPECT_THAT(host::takeUnmodelledDriverCalls(),
+              ElementsAre(Call{"driverWriteLsSetup", {0, 0, 0, 11 << 7, 0x40}},
+                          Call{"driverWriteHsSetup", {0, 0, 0, 0, 0, 0, 0, kConfig}}));
+  hs.header.registers.program.rsrc2 = 0x80;
+  context.setLsHsShadersWithTablesAndOverride(&ls.header, 0, nullptr, lsLayout, &hs.header, 10,
+                                              hsLayout, 3);
+  EXPECT_THAT(host::takeUnmodelledDriverCalls(),
+              ElementsAre(Call{"driverWriteLsSetup", {0, 0, 0, 6 << 7, 0}},
+                          Call{"driverWriteHsSetup", {0, 0, 0, 0x80, 3 << 17, 0, 0, kConfig}}));
+
   engine.activeStages = 0x45;
   context.setTessellationDataConstantBuffer(0x4400, kVertex);
   Buffer constants;
