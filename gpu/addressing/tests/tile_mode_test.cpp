@@ -256,6 +256,7 @@ TEST(TileModeSelection, ByWishes) {
       {"1D depth", 2, 0x2, kDepth32, 1, 3, 5, 5},
       {"partially resident depth", 5, 0x4, kStencil8, 1, 1, 6, 6},
       {"readable depth of 128 bytes", 4, 0x2006, kR16, 1, 2, 1, 1},
+      {"readable depth of 256 bytes", 4, 0x2002, kDepth32, 1, 2, 2, 2},
       {"readable depth of 512 bytes", 4, 0x2002, kDepth32, 2, 2, 3, 3},
       {"readable depth beyond a row", 4, 0x2002, kDepth32, 8, 2, 4, 2},
   };
