@@ -77,6 +77,34 @@ TEST_F(NotificationTest, AUserWhoLeavesIsRemovedFromEveryServiceThatExists) {
               ElementsAre("ranking remove 7 logged out", "ranking remove 7 logged out"));
 }
 
+// A change that the platform's second answer cannot complete is dropped: the next one is the first
+// to arrive.
+TEST_F(NotificationTest, AUserEventWhoseQueryFailsIsDropped) {
+  using Change = UserStateChange;
+  const auto nextChange = [&] {
+    const auto change = next<Change>(7);
+    return std::tuple(change.state, change.source);
+  };
+  {
+    const host::CallFault fault("online_manager::getSignInState", kInjectedError);
+    const host::CallLog query("online_manager::getSignInState");
+    host::logIn(7, kPeer);
+    ASSERT_TRUE(query.waitForCalls(1));
+    EXPECT_TRUE(fault.fired());
+  }
+  host::signIn(7);
+  EXPECT_THAT(nextChange(), FieldsAre(Change::State::kSignedIn, Change::Source::kSignInState));
+  {
+    const host::CallFault fault("user_service::getLoginUserList", kInjectedError);
+    const host::CallLog query("user_service::getLoginUserList");
+    host::signOut(7);
+    ASSERT_TRUE(query.waitForCalls(1));
+    EXPECT_TRUE(fault.fired());
+  }
+  host::signIn(7);
+  EXPECT_THAT(nextChange(), FieldsAre(Change::State::kSignedIn, Change::Source::kSignInState));
+}
+
 TEST_F(NotificationTest, NetworkEventsBecomeTwoStates) {
   for (const uint32_t event : {1, 4, 3, 0, 2}) {
     host::raiseNetworkEvent(net_ctl::Event{event});
