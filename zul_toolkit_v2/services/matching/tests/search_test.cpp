@@ -161,6 +161,11 @@ TEST_F(MatchingSearchTest, PlayedWithTakesTheStoryWithTheSmallestDate) {
   EXPECT_NE(found_.getServerError(), nullptr);
   EXPECT_EQ(search(within(Scope{4})), kOk);
   EXPECT_THAT(names(), IsEmpty());
+
+  host::addRoute(web_api::Method::kGet, "/v1/users/me/recentlyplayed",
+                 host::WebReply{.body = R"({"feed": []})"});
+  ASSERT_EQ(search(within(Scope::kPlayedWith)), kOk) << "no one played with is no one to search";
+  EXPECT_THAT(names(), IsEmpty());
 }
 
 TEST_F(MatchingSearchTest, ARoomIsCreatedForTheSearcherWhenNoneIsFound) {
