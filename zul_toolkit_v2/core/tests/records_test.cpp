@@ -68,6 +68,11 @@ TEST_F(ResponseTest, IsClosedToTheGameWhileLocked) {
   EXPECT_EQ(locked.setServerError(nullptr), kNotAllowed);
   EXPECT_EQ(locked.copyFrom(response_), kLocked);
   EXPECT_EQ(response_.copyFrom(locked), kLocked);
+  // The header alone refuses the same way.
+  locked.ResponseBase::reset();
+  EXPECT_EQ(locked.getState(), ResponseState::kLocked);
+  EXPECT_EQ(locked.ResponseBase::copyFrom(response_), kLocked);
+  EXPECT_EQ(response_.ResponseBase::copyFrom(locked), kLocked);
   EXPECT_EQ(response_.getState(), ResponseState::kCompleted);
   EXPECT_THAT(valuesOf(response_), ElementsAre(4, 5));
 
@@ -81,6 +86,8 @@ TEST_F(ResponseTest, CopiesAreDeep) {
   Response<Numbers> copy;
   ASSERT_EQ(copy.copyFrom(response_), kOk);
   ASSERT_EQ(copy.copyFrom(copy), kOk);
+  ASSERT_EQ(copy.ResponseBase::copyFrom(copy), kOk);
+  EXPECT_NE(copy.getServerError(), nullptr) << "a copy onto itself keeps what it copies";
   {
     Response<Numbers> starved;
     const host::CallFault noServerError(kGameAllocate, kInjectedError, 1);
