@@ -133,7 +133,8 @@ TEST_F(MatchingSearchTest, UsersAreGroupedByRoomWithTheOwnerAmongThem) {
     host::peerJoin(roomId, {.account = {accountId}});
     host::peerSetUserInfo({accountId}, roomId == first ? block(97, {{96, "\1"}}) : Bytes(96, 1));
   }
-  const uint64_t users[] = {11, 2, 13, 12};
+  host::peerSetUserInfo({14}, block(97, {{96, "\1"}}));  // listed, but in no room
+  const uint64_t users[] = {11, 2, 14, 13, 12};
   ASSERT_EQ(search(within(Scope::kUsers, users)), kOk);
   ASSERT_THAT(names(), ElementsAre("1", "2"));
 
