@@ -141,6 +141,18 @@ TEST_F(MatchingNotificationsTest, TheGamesCopyLastsWhileALocalUserIsInTheRoom) {
   EXPECT_EQ(create(creation()), kRoomHasNoSession);
 }
 
+TEST_F(MatchingNotificationsTest, TheGamesCopyEndsWhenItsLastLocalUserIsKicked) {
+  joinPeerRoom();
+  host::peerKick(roomId_, 2);
+  const std::vector<RefreshRoom> kicked = take<RefreshRoom>();
+  ASSERT_THAT(kicked, SizeIs(1));
+  EXPECT_EQ(std::pair(kicked[0].cause, kicked[0].contextId),
+            std::pair(Cause::kKickedOut, uint16_t{0}));
+  EXPECT_EQ(matchingApplyRoomRefresh(&kicked[0], &room()), kOk);
+  EXPECT_EQ(room().roomId, 0U);
+  EXPECT_THAT(room().members, IsEmpty());
+}
+
 TEST_F(MatchingNotificationsTest, AnUpdateThatIsNotWholeChangesNothing) {
   auto request = creation();
   request.serviceLabel = 6;
