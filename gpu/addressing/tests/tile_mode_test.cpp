@@ -110,6 +110,7 @@ TEST(ArrayMode, TileModeToFallBackTo) {
       {13, {kNo, kNo, 13, 19, 14, 16, 17, 20, kNo, kNo, kNo, 18, 15, 21, kNo, kNo}},
       {25, {kNo, kNo, 13, 19, 14, 16, 17, 20, 25, kNo, kNo, 18, 15, 21, kNo, kNo}},
       {28, {kNo, kNo, kNo, kNo, 28, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo}},
+      {32, {kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo, kNo}},
   };
   for (const auto& row : rows) {
     Row found;
