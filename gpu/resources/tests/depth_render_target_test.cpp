@@ -232,6 +232,16 @@ TEST(DepthRenderTargetFromTextures, Refusals) {
   EXPECT_EQ(statusOf(&thin, nullptr), kInvalidArgument);
   EXPECT_EQ(statusOf(&depth, nullptr, 10), kInvalidArgument);
 
+  // A stencil texture without the level.
+  const Texture levelless = texture({.width = 512,
+                                     .height = 512,
+                                     .numSlices = 2,
+                                     .format = kStencil8,
+                                     .tileMode = TileMode::kDepth2d256,
+                                     .minGpuMode = kEnhanced});
+  EXPECT_EQ(statusOf(&depth, &stencil, 1), 0);
+  EXPECT_EQ(statusOf(&depth, &levelless, 1), kInvalidArgument);
+
   // At 128 x 128 the depth level is still macro-tiled, but the stencil level no longer.
   EXPECT_EQ(statusOf(&depth, nullptr, 2), 0);
   EXPECT_EQ(statusOf(&depth, &stencil, 2), kInvalidArgument);
