@@ -194,6 +194,7 @@ TEST(ElementOffsets, AreRefusedWhereThereAreNone) {
 
   EXPECT_EQ(computeTiledElementByteOffset(nullptr, &slice, 0, 0, 0, 0), kInvalidArgument);
   EXPECT_EQ(MacroTiler(&slice).computeElementBitOffset(nullptr, 0, 0, 0, 0), kInvalidArgument);
+  EXPECT_EQ(MacroTiler(&slice).computeElementByteOffset(nullptr, 0, 0, 0, 0), kInvalidArgument);
   const auto micro = level(kThin1d, 32, 64, 64);
   EXPECT_EQ(MicroTiler(&micro).computeElementBitOffset(nullptr, 0, 0, 0), kInvalidArgument);
 }
