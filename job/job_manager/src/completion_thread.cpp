@@ -18,7 +18,7 @@ int32_t CompletionThread::init(SequenceArray gpuSequences, uint32_t count, uint6
                                uint64_t* counters, uint32_t priority, uint32_t affinity) {
   RETURN_IF_FAILED(kernel::createEventQueue(&eventQueue_, "QevJobManagerComputeEventQueue"));
   int32_t result = listenToPipes(queueMask);
-  if (result == 0) {
+  if (result == kOk) {
     std::fill_n(counters, count, 0);
     lastSeen_ = {};
     sequences_ = gpuSequences;
@@ -28,7 +28,7 @@ int32_t CompletionThread::init(SequenceArray gpuSequences, uint32_t count, uint6
     result = createThread(&thread_, entry, this, priority, kStackSize, affinity,
                           "QevJobManagerComputeEventHdlr");
   }
-  if (result != 0) {
+  if (result != kOk) {
     deleteKernelObject(&eventQueue_, kernel::deleteEventQueue);
     state_ = State::kStopped;
   }
@@ -42,7 +42,7 @@ int32_t CompletionThread::listenToPipes(uint64_t queueMask) {
       RETURN_IF_FAILED(gpu::driverAddComputeQueueEvent(eventQueue_, pipe, 0));
     }
   }
-  return 0;
+  return kOk;
 }
 
 void CompletionThread::stop() {
@@ -65,7 +65,7 @@ void* CompletionThread::entry(void* self) {
 void CompletionThread::run() {
   while (state_ == State::kRunning) {
     kernel::Event event;
-    if (kernel::waitEvent(eventQueue_, &event) != 0) {
+    if (kernel::waitEvent(eventQueue_, &event) != kOk) {
       continue;
     }
     if (event.filter == kernel::kUserEventFilter && event.id == kStopEventId) {

@@ -62,7 +62,7 @@ int32_t ComputeQueueContext::init(uint32_t pipe, uint32_t queue, void* ring, uin
   eventQueue_ = eventQueue;
   std::atomic_ref(*counter).store(0);
   writeTrailingPair(kCacheActionAfterWait);
-  return 0;
+  return kOk;
 }
 
 void ComputeQueueContext::unmap() {

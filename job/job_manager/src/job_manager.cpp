@@ -54,7 +54,7 @@ int32_t checkCreation(const JobManagerHandle& handle, const void* memory, uint64
   if (shape.hasGpu()) {
     RETURN_IF_FAILED(checkGpuMemory(memory));
   }
-  return size < kBlockHeaderSize + kManagerSize ? JOB_MANAGER_ERROR_MEMORY_TOO_SMALL : 0;
+  return size < kBlockHeaderSize + kManagerSize ? JOB_MANAGER_ERROR_MEMORY_TOO_SMALL : kOk;
 }
 
 void letGo(JobManagerHandle* handle) { handle->deleter(std::exchange(handle->manager, nullptr)); }
@@ -73,7 +73,7 @@ int32_t create(JobManagerHandle* handle, void* memory, uint64_t size, const Mana
   }
 
   handle->manager = manager;
-  if (const int32_t result = manager->init(block, shape, params); result != 0) {
+  if (const int32_t result = manager->init(block, shape, params); result != kOk) {
     letGo(handle);
     return result;
   }
@@ -132,7 +132,7 @@ int32_t destroyJobManager(JobManagerHandle* handle) {
   handle->manager->shutdown();
   handle->manager->unregisterObject();
   letGo(handle);
-  return 0;
+  return kOk;
 }
 
 SequenceFactory* getSequenceFactory(JobManagerHandle* handle, uint16_t priority) {

@@ -31,7 +31,7 @@ int32_t JobManager::init(std::span<std::byte> block, const ManagerShape& shape,
   RETURN_IF_FAILED(carve(block));
   constructPieces();
   const int32_t result = start(params);
-  if (result != 0) {
+  if (result != kOk) {
     shutdown();
   }
   return result;
@@ -69,7 +69,7 @@ int32_t JobManager::carve(std::span<std::byte> block) {
     return JOB_MANAGER_ERROR_MEMORY_TOO_SMALL;
   }
   nodeTags_ = reinterpret_cast<uint64_t*>(nodes_ + nodeCount_);
-  return 0;
+  return kOk;
 }
 
 void JobManager::constructPieces() {
@@ -120,7 +120,7 @@ int32_t JobManager::startGpu(const JobManagerThreadParams& params) {
         bit / kQueuesPerPipe, bit % kQueuesPerPipe, ringMemory_ + index * kRingSize, kRingSize,
         &readPointers_[index], &completionCounters_[index], completion_->eventQueue()));
   }
-  return 0;
+  return kOk;
 }
 
 int32_t JobManager::createSequenceSemaphores() {
@@ -132,7 +132,7 @@ int32_t JobManager::createSequenceSemaphores() {
     std::snprintf(name, sizeof(name), "QevJobManagerSequenceWake%02u", number);
     RETURN_IF_FAILED(sequence(index).wakeUpSemaphore().create(0, 1, name));
   }
-  return 0;
+  return kOk;
 }
 
 void JobManager::shutdown() {

@@ -5,6 +5,7 @@
 
 #include "manager.h"
 #include "sequence_impl.h"
+#include "status.h"
 
 namespace qev::jobs {
 namespace {
@@ -139,7 +140,7 @@ void SequenceImpl::continueAt(NodeIndex index) {
 // Returns the next node.
 NodeIndex SequenceImpl::passWait(NodeIndex index) {
   freeNodesBefore(index);
-  if (firstError_ == 0) {
+  if (firstError_ == kOk) {
     Usage finished = completed_.exchange({});
     finished.waits = 1;
     used_.subtract(finished);

@@ -24,7 +24,7 @@ bool SequenceImpl::open(const Capacities& capacities, uint16_t priority, uint64_
   capacities_ = capacities;
   priority_ = priority;
   tag_ = tag;
-  firstError_ = 0;
+  firstError_ = kOk;
   failedCall_ = {};
   used_.store({});
   completed_.store({});
@@ -108,7 +108,7 @@ int32_t SequenceImpl::wait() {
       .kind = NodeKind::kWait, .threadId = thread, .tag = static_cast<uint32_t>(thread)};
   int32_t result = claimCapacity(command);
   JobNode* node = nodePool_.alloc();
-  if (node == nullptr && result == 0) {
+  if (node == nullptr && result == kOk) {
     result = fail(JOB_MANAGER_ERROR_SEQUENCE_OUT_OF_NODES, command);
   }
 
@@ -133,12 +133,12 @@ int32_t SequenceImpl::submit(const Command& command) {
     return fail(JOB_MANAGER_ERROR_SEQUENCE_OUT_OF_NODES, command);
   }
   append(*node, command);
-  return 0;
+  return kOk;
 }
 
 // A refused claim is not taken back: the sequence is in error for good, and nobody counts again.
 int32_t SequenceImpl::claimCapacity(const Command& command) {
-  if (firstError_ != 0) {
+  if (firstError_ != kOk) {
     return JOB_MANAGER_ERROR_SEQUENCE_BAD;
   }
   bool fits = false;
@@ -160,11 +160,11 @@ int32_t SequenceImpl::claimCapacity(const Command& command) {
       fits = used_.add({.waits = 1}).waits < capacities_.maxWaits;
       break;
   }
-  return fits ? 0 : fail(JOB_MANAGER_ERROR_SEQUENCE_CAPACITY, command);
+  return fits ? kOk : fail(JOB_MANAGER_ERROR_SEQUENCE_CAPACITY, command);
 }
 
 int32_t SequenceImpl::fail(int32_t error, const Command& command) {
-  int32_t none = 0;
+  int32_t none = kOk;
   if (firstError_.compare_exchange_strong(none, error)) {
     failedCall_ = command;
   }

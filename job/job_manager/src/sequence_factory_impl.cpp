@@ -4,6 +4,7 @@
 
 #include "manager.h"
 #include "qev/platform/zelt_cpu.h"
+#include "status.h"
 
 namespace qev::jobs {
 namespace {
@@ -52,7 +53,7 @@ int32_t SequenceFactoryImpl::create(SequenceSlots& slots, Sequence** out,
   *out = &sequence;
   zelt_cpu::recordSequenceEvent(tag, manager_.profilerId(), *slot,
                                 zelt_cpu::SequenceEvent::kCreated);
-  return 0;
+  return kOk;
 }
 
 int32_t SequenceFactoryImpl::destroy(SequenceSlots& slots, Sequence* sequence) {
@@ -66,7 +67,7 @@ int32_t SequenceFactoryImpl::destroy(SequenceSlots& slots, Sequence* sequence) {
                                 zelt_cpu::SequenceEvent::kDestroyed);
   drained.releaseHead();
   slots.release(*slot);
-  return 0;
+  return kOk;
 }
 
 }  // namespace qev::jobs

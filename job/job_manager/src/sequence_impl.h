@@ -33,6 +33,7 @@
 #include "qev/jobs/sequence.h"
 #include "qev/platform/zelt_cpu.h"
 #include "record_array.h"
+#include "status.h"
 
 namespace qev::jobs {
 
@@ -150,7 +151,7 @@ class SequenceImpl final : public Sequence {
   Capacities capacities_;
   uint64_t tag_ = 0;
 
-  std::atomic<int32_t> firstError_ = 0;
+  std::atomic<int32_t> firstError_ = kOk;
   Command failedCall_;  // the call that set `firstError_`, for the debugger
 
   // Wakes the thread in wait(). The manager's semaphore of our index admits one at a time.

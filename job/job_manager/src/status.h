@@ -1,4 +1,4 @@
-// Results inside the job manager: negative for an error, 0 for success.
+// Results inside the job manager: negative for an error, kOk for success.
 #pragma once
 
 #include <cstdint>
@@ -10,3 +10,9 @@
       return failure;                                         \
     }                                                         \
   } while (false)
+
+namespace qev::jobs {
+
+inline constexpr int32_t kOk = 0;
+
+}  // namespace qev::jobs

@@ -80,7 +80,7 @@ int32_t JobManager::startWorkers(uint32_t workers, const JobManagerThreadParams&
     RETURN_IF_FAILED(createThread(&workers_[index], workerEntry, this, params.priority,
                                   params.stackSize, affinity, name));
   }
-  return 0;
+  return kOk;
 }
 
 void JobManager::stopWorkers() {
@@ -101,7 +101,7 @@ int32_t JobManager::setActiveWorkerCount(uint32_t count) {
   const auto maySleep = static_cast<int32_t>(shape_.workers - count);
   sleepWord_.update(
       [&](SleepWord& word) { word.vacancies = maySleep - std::popcount(word.sleepers); });
-  return 0;
+  return kOk;
 }
 
 std::optional<uint32_t> JobManager::callingWorker() const {
