@@ -5,6 +5,7 @@
 
 #include "memory_layout.h"
 #include "qev/gpu/command_buffer.h"
+#include "qev/gpu/resource_layout.h"
 #include "qev/gpu/shader_binary_builder.h"
 
 namespace qev::jobs {
@@ -15,16 +16,30 @@ constexpr auto kCode = std::to_array<uint32_t>({
 });
 static_assert(sizeof(kCode) == 32);
 
-// RSRC1: 4 vector and 16 scalar registers. RSRC2: 8 of the scalar ones hold user data.
+using Registers = gpu::ProgramRegisters;
+
+// The two descriptors of 4 dwords each, the source and the destination.
+constexpr uint32_t kUserDataRegisters = 8;
+
+// 4 vector and 16 scalar registers, and the scalar ones begin with the user data.
 constexpr gpu::CsStageRegisters kRegisters = {
-    .program = {.addressLow = 0, .addressHigh = 0, .rsrc1 = 1 << 6, .rsrc2 = 8 << 1},
+    .program = {.addressLow = 0,
+                .addressHigh = 0,
+                .rsrc1 = Registers::encodeRegisterCounts(4, 16),
+                .rsrc2 = Registers::UserSgprs::encode(kUserDataRegisters)},
     .computeNumThreadX = 1,
     .computeNumThreadY = 1,
     .computeNumThreadZ = 1};
+static_assert(kRegisters.program.rsrc1 == 0x40 && kRegisters.program.rsrc2 == 0x10);
 
-// The two descriptors arrive as one resource table, held in the registers themselves.
+// The two descriptors arrive as one table that is held in the user-data registers themselves, not
+// pointed at. The flags of such a slot count its registers, less one.
 constexpr gpu::InputUsageSlot kResourceTable = {
-    .usageType = 0x0A, .apiSlot = 0, .startRegister = 0, .flags = 7};
+    .usageType = static_cast<uint8_t>(gpu::UsageType::kUserDataValues),
+    .apiSlot = 0,
+    .startRegister = 0,
+    .flags = kUserDataRegisters - 1};
+static_assert(kResourceTable.usageType == 0x0A && kResourceTable.flags == 7);
 
 constexpr auto kProgram = gpu::buildComputeBinary(kRegisters, kCode, std::array{kResourceTable});
 static_assert(sizeof(kProgram) == sizeof(gpu::ShaderBinaryPreamble) + 152);

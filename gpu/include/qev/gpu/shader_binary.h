@@ -114,6 +114,22 @@ static_assert(sizeof(StageHeaderCommon) == 8);
 struct ProgramRegisters {
   static constexpr uint32_t kNotLoaded = 0xFFFFFFFF;  // `addressHigh` as stored in a blob
 
+  // Of `rsrc1`. The registers are allocated in blocks of 4 vector or 8 scalar ones, and each count
+  // is stored as its blocks less one.
+  using VgprBlocks = RegisterField<0, 6>;
+  using SgprBlocks = RegisterField<6, 4>;
+  using FloatMode = RegisterField<12, 8>;  // rounding and denormal modes
+  using Dx10Clamp = RegisterFlag<21>;      // a clamp turns NaN into 0
+
+  // Of `rsrc2`.
+  using UserSgprs = RegisterField<1, 5>;  // the user-data registers that the program reads
+
+  // The two counts of `rsrc1`, for `vgprs` vector and `sgprs` scalar registers: at least one block
+  // of each, and whole blocks.
+  static constexpr uint32_t encodeRegisterCounts(uint32_t vgprs, uint32_t sgprs) {
+    return VgprBlocks::encode(vgprs / 4 - 1) | SgprBlocks::encode(sgprs / 8 - 1);
+  }
+
   // In a blob: bytes from the stage header to the program region.
   constexpr uint32_t getStoredOffset() const { return addressLow & ~3u; }
 
@@ -126,7 +142,7 @@ struct ProgramRegisters {
   uint32_t addressLow;
   uint32_t addressHigh;
   uint32_t rsrc1;  // SPI_SHADER_PGM_RSRC1_VS, SPI_SHADER_PGM_RSRC1_PS or COMPUTE_PGM_RSRC1
-  uint32_t rsrc2;  // the matching RSRC2; bits 1-5 count the user-data registers
+  uint32_t rsrc2;  // the matching RSRC2
 };
 static_assert(sizeof(ProgramRegisters) == 16);
 
