@@ -9,6 +9,12 @@ namespace qev::s3d {
 namespace {
 
 using gpu::UsageType;
+using Registers = gpu::ProgramRegisters;
+
+// What both programs set beside their register counts: round to nearest, flush 32-bit denormals
+// but keep 16- and 64-bit ones, and let a clamp turn NaN into 0.
+constexpr uint32_t kFloatModes =
+    Registers::FloatMode::encode(0xC0) | Registers::Dx10Clamp::encode(true);
 
 constexpr gpu::InputUsageSlot firstSlot(UsageType type, uint8_t startRegister, uint8_t flags = 0) {
   return {static_cast<uint8_t>(type), /*apiSlot=*/0, startRegister, flags};
@@ -24,12 +30,16 @@ constexpr auto kVertexCode = std::to_array<uint32_t>({
 });
 static_assert(sizeof(kVertexCode) == 108);
 
-// RSRC1: 12 vector and 24 scalar registers. RSRC2: 8 of the scalar ones hold user data.
+// 12 vector and 24 scalar registers, and 8 of the scalar ones hold user data.
 constexpr gpu::VsStageRegisters kVertexRegisters = {
-    .program = {.addressLow = 0, .addressHigh = 0, .rsrc1 = 0x2C0082, .rsrc2 = 0x10},
+    .program = {.addressLow = 0,
+                .addressHigh = 0,
+                .rsrc1 = Registers::encodeRegisterCounts(12, 24) | kFloatModes,
+                .rsrc2 = Registers::UserSgprs::encode(8)},
     .spiVsOutConfig = 0,      // one parameter
     .spiShaderPosFormat = 4,  // one position of four floats
     .paClVsOutCntl = 0};
+static_assert(kVertexRegisters.program.rsrc1 == 0x2C0082 && kVertexRegisters.program.rsrc2 == 0x10);
 
 constexpr std::array kVertexSlots = {firstSlot(UsageType::kFetchShader, 0),
                                      firstSlot(UsageType::kVertexBufferTable, 2),
@@ -52,9 +62,12 @@ constexpr auto kPixelCode = std::to_array<uint32_t>({
 });
 static_assert(sizeof(kPixelCode) == 540);
 
-// RSRC1: 16 vector and 40 scalar registers. RSRC2: 16 of the scalar ones hold user data.
+// 16 vector and 40 scalar registers, and 16 of the scalar ones hold user data.
 constexpr gpu::PsStageRegisters kPixelRegisters = {
-    .program = {.addressLow = 0, .addressHigh = 0, .rsrc1 = 0x2C0103, .rsrc2 = 0x20},
+    .program = {.addressLow = 0,
+                .addressHigh = 0,
+                .rsrc1 = Registers::encodeRegisterCounts(16, 40) | kFloatModes,
+                .rsrc2 = Registers::UserSgprs::encode(16)},
     .spiShaderZFormat = 0,
     .spiShaderColFormat = 4,  // one colour of 16-bit floats
     .spiPsInputEna = 2,       // perspective-correct barycentrics at the pixel's centre
@@ -63,6 +76,7 @@ constexpr gpu::PsStageRegisters kPixelRegisters = {
     .spiBarycCntl = 0,
     .dbShaderControl = 0x10,  // a depth test may run early
     .cbShaderMask = 0xF};
+static_assert(kPixelRegisters.program.rsrc1 == 0x2C0103 && kPixelRegisters.program.rsrc2 == 0x20);
 
 constexpr std::array kPixelSlots = {firstSlot(UsageType::kResource, 0, /*flags=*/3),
                                     firstSlot(UsageType::kSampler, 8),
