@@ -11,12 +11,12 @@ namespace qev::gpu {
 namespace {
 
 // Of RSRC1.
-using SgprBlocks = RegisterField<6, 4>;
+using SgprBlocks = ProgramRegisters::SgprBlocks;
 using VgprCompCount = RegisterField<24, 2>;
 
 // Of RSRC2.
 using ScratchEnable = RegisterField<0, 1>;
-using UserSgprs = RegisterField<1, 5>;
+using UserSgprs = ProgramRegisters::UserSgprs;
 using OffChipLds = RegisterField<7, 1>;
 using StreamOutBases = RegisterField<8, 4>;
 using StreamOutEnable = RegisterField<12, 1>;

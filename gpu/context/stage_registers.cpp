@@ -113,12 +113,11 @@ uint32_t halfPrecisionControl(uint8_t flags, const InterpolantSemantic* source) 
 }  // namespace
 
 uint32_t getAllocatedVgprs(const void* block) {
-  using VgprBlocks = RegisterField<0, 6>;
-  return (VgprBlocks::get(wordOf(block, Word::kRsrc1)) + 1) * 4;
+  return (ProgramRegisters::VgprBlocks::get(wordOf(block, Word::kRsrc1)) + 1) * 4;
 }
 
 uint32_t getSgprBlocks(const void* block) {
-  return RegisterField<6, 4>::get(wordOf(block, Word::kRsrc1));
+  return ProgramRegisters::SgprBlocks::get(wordOf(block, Word::kRsrc1));
 }
 
 uint32_t getVgprCompCount(const void* block) {
