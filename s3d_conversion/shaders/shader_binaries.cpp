@@ -14,7 +14,7 @@ using Registers = gpu::ProgramRegisters;
 // What both programs set beside their register counts: round to nearest, flush 32-bit denormals
 // but keep 16- and 64-bit ones, and let a clamp turn NaN into 0.
 constexpr uint32_t kFloatModes =
-    Registers::FloatMode::encode(0xC0) | Registers::Dx10Clamp::encode(true);
+    Registers::FloatMode::encode(0xC0) | Registers::NanClamp::encode(true);
 
 constexpr gpu::InputUsageSlot firstSlot(UsageType type, uint8_t startRegister, uint8_t flags = 0) {
   return {static_cast<uint8_t>(type), /*apiSlot=*/0, startRegister, flags};

@@ -119,7 +119,7 @@ struct ProgramRegisters {
   using VgprBlocks = RegisterField<0, 6>;
   using SgprBlocks = RegisterField<6, 4>;
   using FloatMode = RegisterField<12, 8>;  // rounding and denormal modes
-  using Dx10Clamp = RegisterFlag<21>;      // a clamp turns NaN into 0
+  using NanClamp = RegisterFlag<21>;       // a clamp turns NaN into 0
 
   // Of `rsrc2`.
   using UserSgprs = RegisterField<1, 5>;  // the user-data registers that the program reads
