@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 #include "addressing/arithmetic.h"
 #include "packet_fields.h"
@@ -14,6 +15,11 @@ namespace qev::gpu {
 using packets::Opcode;
 
 bool CommandBuffer::refuseSpace(CommandBuffer*, uint32_t, void*) { return false; }
+
+bool CommandBuffer::requestSpace(uint64_t dwords) {
+  return dwords <= std::numeric_limits<uint32_t>::max() &&
+         outOfSpace(this, static_cast<uint32_t>(dwords), userData);
+}
 
 void CommandBuffer::init(void* memory, uint32_t sizeInBytes, OutOfSpaceCallback callback,
                          void* callbackData) {

@@ -48,9 +48,39 @@ void copyRow(const Kind& tiler, const RegionCopy& copy, uint32_t left, uint32_t 
   }
 }
 
+// Whether a box lies in one unbroken run of memory where rows and slices are these strides apart,
+// in elements.
+inline bool isOneRun(const SurfaceRegion& box, uint64_t rowStride, uint64_t sliceStride) {
+  const uint64_t columns = box.right - box.left;
+  const uint64_t rows = box.bottom - box.top;
+  return (rows == 1 || rowStride == columns) &&
+         (box.back - box.front == 1 || sliceStride == columns * rows);
+}
+
+// Moves a box of a linear level in one copy when it is one run on both sides. A few long copies let
+// the C library take its large-copy path, which one copy a row cannot reach.
+template <uint32_t kElementBytes>
+bool moveAsOneRun(const LinearTiler& tiler, const RegionCopy& copy, const SurfaceRegion& part) {
+  const uint64_t tiledSlice = uint64_t{tiler.pitch} * tiler.paddedHeight;
+  if (!isOneRun(part, tiler.pitch, tiledSlice) || !isOneRun(part, copy.pitch, copy.slicePitch)) {
+    return false;
+  }
+  const uint64_t elements =
+      uint64_t{part.right - part.left} * (part.bottom - part.top) * (part.back - part.front);
+  copy.move(locateElement(tiler, part.left, part.top, part.front, 0),
+            copy.getLinearIndex(part.left, part.top, part.front) * kElementBytes,
+            elements * kElementBytes);
+  return true;
+}
+
 template <typename Kind, uint32_t kElementBytes, Direction kDirection>
 void copyRows(const Kind& tiler, RegionCopy copy, SurfaceRegion part, uint32_t fragment) {
   copy.direction = kDirection;  // a constant from here on
+  if constexpr (std::is_same_v<Kind, LinearTiler>) {
+    if (moveAsOneRun<kElementBytes>(tiler, copy, part)) {
+      return;
+    }
+  }
   for (uint32_t z = part.front; z < part.back; ++z) {
     for (uint32_t y = part.top; y < part.bottom; ++y) {
       copyRow<Kind, kElementBytes>(tiler, copy, part.left, part.right, y, z, fragment);

@@ -53,17 +53,23 @@ void expectPlainCopies(const TilingParameters& parameters, const Image& image, s
   EXPECT_TRUE(restored == expectedImage);
 }
 
-void expectPlainRegionCopies(const TilingParameters& parameters, SurfaceRegion region,
-                             size_t misalignment = 0) {
+void expectPlainImageCopies(const TilingParameters& parameters, const Image& image,
+                            size_t misalignment = 0) {
   SCOPED_TRACE(describe(parameters));
-  const Image image = {region, parameters.bitsPerElement / 8, 0, parameters.numFragments};
   const auto bind = [&](auto copy) {
     return [&, copy](void* dst, const void* src) {
-      return copy(dst, src, &parameters, &region, image.pitch, image.slicePitch);
+      return copy(dst, src, &parameters, &image.region, image.pitch, image.slicePitch);
     };
   };
   expectPlainCopies(parameters, image, misalignment, bind(tileSurfaceRegion),
                     bind(detileSurfaceRegion));
+}
+
+void expectPlainRegionCopies(const TilingParameters& parameters, SurfaceRegion region,
+                             size_t misalignment = 0) {
+  expectPlainImageCopies(parameters,
+                         {region, parameters.bitsPerElement / 8, 0, parameters.numFragments},
+                         misalignment);
 }
 
 class RegionCopies : public testing::TestWithParam<TileMode> {};
@@ -87,6 +93,24 @@ INSTANTIATE_TEST_SUITE_P(Tilers, RegionCopies,
                          testing::Values(kDepth2d64, kDepth2d1024, kDepth1d, kLinearAligned,
                                          kDisplay1d, kDisplay2d, kThin1d, kThin2d, kThin3d,
                                          kThinPrt, kThick1d, kThick2d, kExtraThick3d));
+
+// Rows and slices that follow one another on both sides, or on one side only, in a linear level.
+TEST(LinearRegionCopies, OfWholeRowsAndSlicesEqualPlainOnes) {
+  for (const uint32_t height : {8u, 5u}) {
+    const auto parameters = level(kLinearAligned, 32, 64, height, 3);
+    const LinearTiler tiler(&parameters);
+    const uint32_t pitch = tiler.pitch;
+    const uint32_t slice = pitch * height;
+    for (const Image& image : {Image{{0, 0, 0, pitch, height, 3}, 4, 0, 1, pitch, slice},
+                               Image{{0, 1, 1, pitch, 4, 3}, 4, 0, 1, pitch, slice},
+                               Image{{0, 1, 2, pitch, 4, 3}, 4, 0, 1, pitch, pitch * 3},
+                               Image{{0, 0, 0, pitch, height, 3}, 4, 0, 1, pitch, slice + 1},
+                               Image{{0, 0, 0, 60, height, 2}, 4, 0, 1, 60, 60 * height},
+                               Image{{2, 3, 0, 62, 4, 3}, 4, 0, 1, 60, 60}}) {
+      expectPlainImageCopies(parameters, image, /*misalignment*/ 3);
+    }
+  }
+}
 
 TEST(FragmentCopies, EqualPlainOnes) {
   const SurfaceRegion region = {5, 3, 0, 27, 18, 1};

@@ -59,8 +59,7 @@ struct CommandBuffer {
     if (dwords <= room()) [[likely]] {
       return true;
     }
-    return dwords <= std::numeric_limits<uint32_t>::max() &&
-           outOfSpace(this, static_cast<uint32_t>(dwords), userData);
+    return requestSpace(dwords);
   }
 
   // The GPU skips the next `dwordsToSkip` (at most 16,383) when the dword at `address` is zero.
@@ -95,8 +94,10 @@ struct CommandBuffer {
   // Reserves room for all the pieces together, then emits them.
   template <class... Pieces>
   void write(const Pieces&... pieces) {
-    if (reserve((pieces.size() + ...))) {
+    if ((pieces.size() + ...) <= room()) [[likely]] {
       emit(pieces...);
+    } else {
+      writeAfterRequest(pieces...);
     }
   }
 
@@ -121,6 +122,17 @@ struct CommandBuffer {
   void writeDataPackets(uint32_t control, uint64_t dst, Dwords data);
 
  private:
+  // Asks the callback for room. The slow paths are out of line, so that a writer's usual path
+  // neither saves registers nor keeps its packet in memory for a call that it seldom makes.
+  [[gnu::cold]] bool requestSpace(uint64_t dwords);
+
+  template <class... Pieces>
+  [[gnu::cold, gnu::noinline]] void writeAfterRequest(Pieces... pieces) {
+    if (requestSpace((pieces.size() + ...))) {
+      emit(pieces...);
+    }
+  }
+
   template <size_t kDwords>
   static uint32_t* store(uint32_t* next, const packets::Packet<kDwords>& packet) {
     for (size_t i = 0; i < kDwords; ++i) {
