@@ -15,7 +15,7 @@ namespace qev::toolkit::zul::test {
 
 struct SessionResponder::State {
   std::string add(Session session) {
-    const std::string id = "session-" + std::to_string(++numSessionsCreated);
+    std::string id = "session-" + std::to_string(++numSessionsCreated);
     sessions.emplace(id, std::move(session));
     return id;
   }

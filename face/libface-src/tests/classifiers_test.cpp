@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "classifiers/pix_dif_cascade_tree.h"
 #include "classifiers/pix_dif_sequence.h"
@@ -81,7 +82,8 @@ RecordSpec leaf(int32_t score, int32_t label, int32_t parent = 0) {
 }
 
 RecordSpec branch(int32_t score, std::vector<int32_t> children, std::vector<int32_t> margins = {}) {
-  return {.node = constantNode(score), .children = children, .margins = margins};
+  return {
+      .node = constantNode(score), .children = std::move(children), .margins = std::move(margins)};
 }
 
 TEST(CascadeTree, SearchOrderMarginsAndDeadEnds) {

@@ -80,6 +80,7 @@ struct Detection {
 
 bool areIdentical(const Faces& a, const Faces& b) {
   return std::ranges::equal(a, b, [](const FaceRecord& first, const FaceRecord& second) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the same bits are what is meant.
     return std::memcmp(&first, &second, sizeof(FaceRecord)) == 0;
   });
 }
@@ -343,6 +344,7 @@ TEST(DetectionArguments, Defaults) {
   const FaceDetectParam expected = {2, 56, 1, 0.841f, 0, 0, 0, 2, 2, 0, 0, 0.5f, 1, 0};
   FaceDetectParam param;
   ASSERT_EQ(faceGetDefaultDetectParam(&param), 0);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the same bits are what is meant.
   EXPECT_EQ(std::memcmp(&param, &expected, sizeof(param)), 0);
   EXPECT_EQ(faceGetDefaultDetectParam(nullptr), FACE_ERROR_INVALID_ARGUMENT);
 }

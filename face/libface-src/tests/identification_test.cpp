@@ -213,6 +213,7 @@ int32_t pooledByPixels(const Image& face, const RF03Spec& spec, const RectElemen
     }
   }
   const double value = total / element.divisor;
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): as the extractor rounds, for stored features.
   return value < -127 ? -127 : static_cast<int32_t>(std::min(value, 127.0) + 0.5);
 }
 

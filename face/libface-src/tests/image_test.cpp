@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "image/crop_rotated_rect.h"
 #include "image/feature_image.h"
@@ -35,7 +36,7 @@ Image imageOf(int32_t width, int32_t height, Grey grey) {
 
 Image imageOf(int32_t width, std::vector<uint8_t> pixels) {
   Image image(width, static_cast<int32_t>(pixels.size()) / width);
-  image.pixels = pixels;
+  image.pixels = std::move(pixels);
   return image;
 }
 

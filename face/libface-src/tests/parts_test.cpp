@@ -12,7 +12,6 @@ namespace qev::face::test {
 namespace {
 
 using ::testing::Each;
-using ::testing::ElementsAre;
 using ::testing::FloatNear;
 using ::testing::Pointwise;
 using Parts = std::vector<FacePartPoint>;

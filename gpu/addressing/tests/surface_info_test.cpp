@@ -23,7 +23,10 @@ struct Surface : Request {
     changed.*field = value;
     return changed;
   }
-  Surface flag(SurfaceFlags added) const { return with(&Request::flags, flags | added); }
+  Surface flag(SurfaceFlags added) const {
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): `flags` has a default.
+    return with(&Request::flags, flags | added);
+  }
   Surface enhanced() const { return with(&Request::gpuMode, kEnhanced); }
   Surface fragments(uint32_t count) const { return with(&Request::numFragments, count); }
   Surface pitch(uint32_t texels) const { return with(&Request::basePitch, texels); }

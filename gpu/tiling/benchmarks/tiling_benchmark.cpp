@@ -25,7 +25,7 @@ struct Frames {
 
 // One iteration is a round trip through each of the tile modes.
 template <typename RoundTrip>
-bench::Body timeRoundTrips(std::vector<TileMode> tileModes, RoundTrip roundTrip) {
+bench::Body timeRoundTrips(const std::vector<TileMode>& tileModes, RoundTrip roundTrip) {
   return [=](benchmark::State& state) {
     Frames frames;
     for (auto _ : state) {

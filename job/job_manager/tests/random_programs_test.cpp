@@ -115,8 +115,9 @@ class RandomPrograms : public ManagerFixture {
   // Returns how many jobs and dispatches were accepted.
   int runRound(const GpuCommands* gpu) {
     std::array<Sequence*, 2> sequences;
-    for (uint16_t index = 0; index < sequences.size(); ++index) {
-      sequences[index] = gpu != nullptr ? newGpuSequence() : newCpuSequence(index);
+    for (size_t index = 0; index < sequences.size(); ++index) {
+      const auto priority = static_cast<uint16_t>(index);
+      sequences[index] = gpu != nullptr ? newGpuSequence() : newCpuSequence(priority);
     }
     std::deque<Program> programs;
     {

@@ -156,6 +156,7 @@ TEST_F(ContainerTest, AContainerCanTakeItsOwnerOrItsOwnItem) {
 
 TEST_F(ContainerTest, ItemsOfAFreeStandingCopyHaveNoParent) {
   const Tree tree(R"({"list":[[1]]})");
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is under test.
   const Object object(tree.getObject());
   const Array array(tree["list"].getArray());
   EXPECT_EQ(&object.begin()->value[0].root(), &object.begin()->value);

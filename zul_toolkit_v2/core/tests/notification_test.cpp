@@ -191,7 +191,8 @@ class PushTest : public NotificationTest {
   }
 
   static host::PushEvent event(const std::string& type, std::optional<std::string> data = {}) {
-    return {.dataType = "zul:service:" + type, .to = kAccount, .from = kPeer, .data = data};
+    return {
+        .dataType = "zul:service:" + type, .to = kAccount, .from = kPeer, .data = std::move(data)};
   }
 
   template <class N>

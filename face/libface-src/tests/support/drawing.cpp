@@ -95,6 +95,7 @@ void drawEllipse(Image& image, const DrawnFace& frame, const Ellipse& ellipse) {
       const float share =
           coverage({cos * across - sin * down, sin * across + cos * down}, radiusX, radiusY);
       uint8_t& pixel = image.at(x, y);
+      // NOLINTNEXTLINE(bugprone-incorrect-roundings): between two greys, so never negative.
       pixel = static_cast<uint8_t>(pixel + share * (ellipse.grey - pixel) + 0.5f);
     }
   }

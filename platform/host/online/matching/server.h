@@ -45,6 +45,6 @@ void changeOwner(Room& room, uint16_t memberId, matching::EventReason reason);
 void changeRoom(Room& room, const RoomChange& change);
 void changeMember(Room& room, RoomMember& member, const AttributeValues& values);
 void changeSignalingType(Room& room, matching::SignalingType type);
-void deliver(const Room& room, const SentRoomMessage& message);
+void deliver(const Room& room, const SentRoomMessage& sent);
 
 }  // namespace qev::host::rooms

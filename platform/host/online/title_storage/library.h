@@ -155,6 +155,8 @@ int32_t reportFriends(const Request& request, const Slots<Slot>& slots, int32_t 
   DEFINE_OWNER_FORM(operation, ByOnlineIdAlternate, OnlineIds, parameters, arguments) \
   DEFINE_OWNER_FORM(operation, ByAccountIdAlternate, AccountId, parameters, arguments)
 
+// Record names a type, which parentheses would not let the macros declare a pointer to.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define DEFINE_USERS_FORM(operation, form, Users, Record)                                    \
   int32_t operation##form(int32_t handle, Users users, int32_t slotId, Record* records,      \
                           size_t recordsSize, size_t count, void* reserved) {                \
@@ -178,5 +180,6 @@ int32_t reportFriends(const Request& request, const Slots<Slot>& slots, int32_t 
     return query({"title_storage::" #name, handle}, isValid, slotId, includeSelf != 0, order, \
                  {records, limit}, option);                                                   \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
 }  // namespace qev::inline platform::title_storage

@@ -32,7 +32,11 @@ void startInRoom(Response<MatchingRoom>& room) {
   host::addSignedInUser(kUser, {.accountId = 1001, .onlineId = "alice"});
   InitParams params;
   params.callbackInfo.callback = [](const CallbackEvent* event) {
-    receive(static_cast<Response<NewRoomMessage>*>(event->response)->get()->data);
+    const auto* message = static_cast<Response<NewRoomMessage>*>(event->response)->get();
+    if (message == nullptr) {
+      std::abort();  // a response without its message is a fault
+    }
+    receive(message->data);
   };
   params.allocator = {std::malloc, std::free};
   params.requestDefaults = {.userId = kUser, .async = false};

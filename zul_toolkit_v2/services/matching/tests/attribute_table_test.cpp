@@ -177,7 +177,7 @@ TEST_F(AttributeTableTest, ARecordMustAgreeWithItsDefinition) {
   define(definitions, kSearch, 0);
   define(definitions, kInternal, 0);
   MatchingAttributeTable::getInstance().build(definitions);
-  std::exit(EXIT_FAILURE);
+  std::exit(EXIT_FAILURE);  // NOLINT(concurrency-mt-unsafe): the exit handler is under test.
 }
 
 using AttributeTableDeathTest = ToolkitTest;

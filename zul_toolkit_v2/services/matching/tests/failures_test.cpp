@@ -1,5 +1,6 @@
 // Every allocation and platform call of every request fails in turn.
 #include <optional>
+#include <utility>
 
 #include "services/matching/tests/matching_test.h"
 
@@ -129,7 +130,7 @@ class MatchingSweep : public MatchingTest {
 
   // A failure may also hit the notification that the request raises, and then only loses that.
   Sweep withNotification(
-      std::function<int32_t()> request, std::function<void()> restore = [] {}) {
+      std::function<int32_t()> request, const std::function<void()>& restore = [] {}) {
     const auto restoreAndForget = [=, this] {
       settle();
       restore();
@@ -137,7 +138,7 @@ class MatchingSweep : public MatchingTest {
       events_.takeAll();
     };
     return {
-        request,
+        std::move(request),
         restoreAndForget,
         {kPoolAllocate, kGameAllocate, "kernel::createMutex", "kernel::createCondition",
          "matching::setUserInfo", "matching::setUserInfo/server", "online_manager::getAccountId"}};

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qev/toolkit/matching.h"
@@ -179,7 +180,7 @@ class MatchingTest : public ToolkitTest {
                                  .maxUser = 8,
                                  .creator = kPeer,
                                  .members = {{kPeer}},
-                                 .data = fixedData});
+                                 .data = std::move(fixedData)});
   }
 
   // --- Outcomes ---

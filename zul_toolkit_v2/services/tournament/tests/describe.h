@@ -126,7 +126,7 @@ struct Describe {
 
   template <class... Classes>
   std::string of(const OwnedRecordChoice<Classes...>& choice) const {
-    const auto ifChosen = [this](const auto* record) { return record ? of(*record) : ""; };
+    const auto ifChosen = [this](const auto* record) { return record ? this->of(*record) : ""; };
     return choice ? (ifChosen(choice.template as<Classes>()) + ...) : "-";
   }
 
