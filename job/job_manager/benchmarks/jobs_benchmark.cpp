@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint32_t kThreads = 6;
 constexpr uint32_t kInstances = 4096;
+constexpr uint32_t kWorkersCores = (1u << kThreads) - 1;  // the first six
 
 // A chain of dependent steps, so that its time is the processor's and not the memory's.
 void work(uint64_t steps) {
@@ -51,7 +52,11 @@ void runOnJobManager(benchmark::State& state, uint32_t instances, uint64_t steps
   const host::GpuMemory block(getJobManagerMemorySize(&config));
   JobManagerHandle handle;
   Sequence* sequence = nullptr;
-  createJobManager(&handle, block.data(), block.size(), kThreads, 1, nullptr);
+  // A core for each worker, as a game that gives the manager six cores of its own sets it. Sharing
+  // them, the workers left about a tenth of the six idle, as Linux moved woken ones about.
+  JobManagerThreadParams params;
+  params.workerAffinity = JobManagerThreadParams::kPinEachWorker | kWorkersCores;
+  createJobManager(&handle, block.data(), block.size(), kThreads, 1, &params);
   SequenceFactory* factory = getSequenceFactory(&handle, kPriorityNormal);
   factory->createCpuSequence(&sequence, instances, 1, 0, 1, 0);
 
@@ -151,7 +156,7 @@ void runOnCondvarPool(benchmark::State& state) {
   }
 }
 
-// Workers keep to the first six cores by default, so the yardsticks get no others.
+// The workers keep to the first six cores, so the yardsticks get no others.
 bool keepToTheWorkersCores() {
   cpu_set_t cores;
   sched_getaffinity(0, sizeof(cores), &cores);
