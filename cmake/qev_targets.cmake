@@ -25,6 +25,7 @@ function(_qev_configure_shipped_code target)
   target_compile_options(${target} PRIVATE -fno-exceptions -ffunction-sections -fdata-sections)
   target_include_directories(${target}
     PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/common/include>
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC qev_platform ${ARGN})
 endfunction()

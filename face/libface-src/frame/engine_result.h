@@ -2,15 +2,9 @@
 
 #include <cstdint>
 
-#include "qev/face/types.h"
+#include "qev/common/return_if_failed.h"
 
-// Leaves the calling function with the result of `call` when that is an error.
-#define RETURN_IF_FAILED(...)                                 \
-  do {                                                        \
-    if (const int32_t failure = (__VA_ARGS__); failure < 0) { \
-      return failure;                                         \
-    }                                                         \
-  } while (false)
+#include "qev/face/types.h"
 
 namespace qev::face {
 

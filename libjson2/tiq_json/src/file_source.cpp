@@ -1,9 +1,9 @@
 #include "file_source.h"
 
 #include "allocation.h"
+#include "qev/common/return_if_failed.h"
 #include "qev/json/errors.h"
 #include "qev/platform/kernel.h"
-#include "result.h"
 
 namespace qev::Json {
 

@@ -6,10 +6,10 @@
 #include "callback_scope.h"
 #include "escapes.h"
 #include "internals.h"
+#include "qev/common/return_if_failed.h"
 #include "qev/json/errors.h"
 #include "qev/json/format.h"
 #include "qev/json/value.h"
-#include "result.h"
 #include "special_float.h"
 
 namespace qev::Json {
