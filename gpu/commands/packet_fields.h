@@ -9,13 +9,6 @@
 
 namespace qev::gpu::packets {
 
-using LowHalf = RegisterField<0, 16>;
-using HighHalf = RegisterField<16, 16>;
-
-constexpr uint32_t halves(uint32_t low, uint32_t high) {
-  return LowHalf::encode(low) | HighHalf::encode(high);
-}
-
 // In units of 16 clocks.
 inline constexpr uint16_t kPollInterval = 10;
 

@@ -10,6 +10,9 @@
 //   commands.drawIndex(6, gpuAddress(indices), 0);
 //
 // Indices of slots, targets, viewports and the like are not checked: keep them in the ranges given.
+//
+// A writer of one packet whose dwords are its arguments, as they are or cut to the register's bits,
+// is defined in the class, so that a run of state changes compiles into the stores it ends in.
 
 #pragma once
 
@@ -172,33 +175,62 @@ class DrawCommandBuffer : public RoleCommandBuffer<PerfCounterWriters, kDrawRole
 
   // Depth, stencil and colour output. A `control` is the value of the register's record type.
 
-  void setDbRenderControl(uint32_t control);
+  void setDbRenderControl(uint32_t control) {
+    writeContextRegs(reg::DB_RENDER_CONTROL, control & kDbRenderControlBits);
+  }
   void setDbCountControl(bool perfectCounts, uint32_t sampleRate);
-  void setDbRenderOverride(uint32_t control);
-  void setDbRenderOverride2(uint32_t control);
-  void setDepthBounds(float min, float max);
-  void setStencilClearValue(uint8_t value);
-  void setDepthClearValue(float value);
-  void setDbStencilControl(uint32_t control);
-  void setStencil(uint32_t referenceAndMasks);
-  void setStencilSeparate(uint32_t front, uint32_t back);
-  void setDepthStencilControl(uint32_t control);
-  void disableDepthStencil();
-  void setDbEqaa(uint32_t control);
+  void setDbRenderOverride(uint32_t control) {
+    writeContextRegs(reg::DB_RENDER_OVERRIDE, control & kDbRenderOverrideBits);
+  }
+  void setDbRenderOverride2(uint32_t control) {
+    writeContextRegs(reg::DB_RENDER_OVERRIDE2, control & kDbRenderOverride2Bits);
+  }
+  void setDepthBounds(float min, float max) {
+    writeContextRegs(reg::DB_DEPTH_BOUNDS_MIN, min, max);
+  }
+  void setStencilClearValue(uint8_t value) { writeContextRegs(reg::DB_STENCIL_CLEAR, value); }
+  void setDepthClearValue(float value) { writeContextRegs(reg::DB_DEPTH_CLEAR, value); }
+  void setDbStencilControl(uint32_t control) {
+    writeContextRegs(reg::DB_STENCIL_CONTROL, control & kDbStencilControlBits);
+  }
+  void setStencil(uint32_t referenceAndMasks) {
+    setStencilSeparate(referenceAndMasks, referenceAndMasks);
+  }
+  void setStencilSeparate(uint32_t front, uint32_t back) {
+    writeContextRegs(reg::DB_STENCILREFMASK, front, back);
+  }
+  void setDepthStencilControl(uint32_t control) {
+    writeContextRegs(reg::DB_DEPTH_CONTROL, control & kDbDepthControlBits);
+  }
+  void disableDepthStencil() { setDepthStencilControl(0); }
+  void setDbEqaa(uint32_t control) { writeContextRegs(reg::DB_EQAA, control & kDbEqaaBits); }
   void setCbControl(uint32_t mode, uint8_t rop3);
-  void setRenderTargetMask(uint32_t mask);
-  void setBlendColor(float red, float green, float blue, float alpha);
+  void setRenderTargetMask(uint32_t mask) { writeContextRegs(reg::CB_TARGET_MASK, mask); }
+  void setBlendColor(float red, float green, float blue, float alpha) {
+    writeContextRegs(reg::CB_BLEND_RED, red, green, blue, alpha);
+  }
   // `target` is 0 to 7.
-  void setBlendControl(uint32_t target, uint32_t control);
-  void setAlphaToMask(uint32_t control);
+  void setBlendControl(uint32_t target, uint32_t control) {
+    writeContextRegs(reg::CB_BLEND0_CONTROL + target, control & kBlendControlBits);
+  }
+  void setAlphaToMask(uint32_t control) { writeContextRegs(reg::DB_ALPHA_TO_MASK, control); }
 
   // Screen, scissors and viewports. There are 4 clip rectangles, 16 viewports and 6 clip planes.
 
-  void setScreenScissor(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom);
-  void setWindowOffset(int32_t x, int32_t y);
+  void setScreenScissor(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
+    using packets::halves;
+    // NOLINTNEXTLINE(readability-suspicious-call-argument): x is the low half.
+    writeContextRegs(reg::PA_SC_SCREEN_SCISSOR_TL, halves(left, top), halves(right, bottom));
+  }
+  void setWindowOffset(int32_t x, int32_t y) {
+    writeContextRegs(reg::PA_SC_WINDOW_OFFSET,
+                     packets::halves(packets::toDword(x), packets::toDword(y)));
+  }
   void setWindowScissor(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom,
                         bool windowOffsetEnable);
-  void setClipRectangleRule(uint32_t rule);
+  void setClipRectangleRule(uint32_t rule) {
+    writeContextRegs(reg::PA_SC_CLIPRECT_RULE, packets::LowHalf::encode(rule));
+  }
   void setClipRectangle(uint32_t index, uint32_t left, uint32_t top, uint32_t right,
                         uint32_t bottom);
   void setGenericScissor(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom,
@@ -206,34 +238,65 @@ class DrawCommandBuffer : public RoleCommandBuffer<PerfCounterWriters, kDrawRole
   void setViewportScissor(uint32_t viewport, uint32_t left, uint32_t top, uint32_t right,
                           uint32_t bottom, bool windowOffsetEnable);
   // In units of 16 pixels: multiples of 4, up to 508.
-  void setHardwareScreenOffset(uint32_t x, uint32_t y);
+  void setHardwareScreenOffset(uint32_t x, uint32_t y) {
+    writeContextRegs(reg::PA_SU_HARDWARE_SCREEN_OFFSET, packets::halves(x, y) & kScreenOffsetBits);
+  }
   void setViewport(uint32_t viewport, float zMin, float zMax, const float scale[3],
                    const float offset[3]);
-  void setViewportTransformControl(uint32_t control);
-  void setGuardBands(float horzClip, float vertClip, float horzDiscard, float vertDiscard);
-  void setUserClipPlane(uint32_t plane, float x, float y, float z, float w);
-  void setClipControl(uint32_t control);
-  void setPrimitiveSetupControl(uint32_t control);
+  void setViewportTransformControl(uint32_t control) {
+    writeContextRegs(reg::PA_CL_VTE_CNTL, control & kViewportTransformBits);
+  }
+  void setGuardBands(float horzClip, float vertClip, float horzDiscard, float vertDiscard) {
+    writeContextRegs(reg::PA_CL_GB_VERT_CLIP_ADJ, vertClip, vertDiscard, horzClip, horzDiscard);
+  }
+  void setUserClipPlane(uint32_t plane, float x, float y, float z, float w) {
+    writeContextRegs(reg::PA_CL_UCP_0_X + 4 * plane, x, y, z, w);
+  }
+  void setClipControl(uint32_t control) {
+    writeContextRegs(reg::PA_CL_CLIP_CNTL, control & kClipControlBits);
+  }
+  void setPrimitiveSetupControl(uint32_t control) {
+    writeContextRegs(reg::PA_SU_SC_MODE_CNTL, control & kPrimitiveSetupBits);
+  }
   void setVertexQuantization(uint32_t quantMode, uint32_t roundMode, bool pixelCenter);
 
   // Primitives, points, lines and polygon offset.
 
   void setPrimitiveType(uint32_t type);
-  void setPointSize(uint16_t width, uint16_t height);
-  void setPointMinMax(uint16_t min, uint16_t max);
-  void setLineWidth(uint32_t width);
-  void setPolygonOffsetClamp(float clamp);
+  void setPointSize(uint16_t width, uint16_t height) {
+    // NOLINTNEXTLINE(readability-suspicious-call-argument): here the height is the low half.
+    writeContextRegs(reg::PA_SU_POINT_SIZE, packets::halves(height, width));
+  }
+  void setPointMinMax(uint16_t min, uint16_t max) {
+    writeContextRegs(reg::PA_SU_POINT_MINMAX, packets::halves(min, max));
+  }
+  void setLineWidth(uint32_t width) {
+    writeContextRegs(reg::PA_SU_LINE_CNTL, packets::LowHalf::encode(width));
+  }
+  void setPolygonOffsetClamp(float clamp) { writeContextRegs(reg::PA_SU_POLY_OFFSET_CLAMP, clamp); }
   // 0 to 3: no depth, 16 bits, 24 bits, 32-bit float.
   void setPolygonOffsetZFormat(uint32_t zFormat);
-  void setPolygonOffsetFront(float scale, float offset);
-  void setPolygonOffsetBack(float scale, float offset);
-  void setPrimitiveIdEnable(uint8_t enable);
-  void setPrimitiveResetEnable(uint8_t enable);
-  void setPrimitiveResetIndex(uint32_t index);
-  void setVertexReuseEnable(uint8_t enable);
-  void setInstanceStepRates(uint32_t rate0, uint32_t rate1);
+  void setPolygonOffsetFront(float scale, float offset) {
+    writeContextRegs(reg::PA_SU_POLY_OFFSET_FRONT_SCALE, scale, offset);
+  }
+  void setPolygonOffsetBack(float scale, float offset) {
+    writeContextRegs(reg::PA_SU_POLY_OFFSET_BACK_SCALE, scale, offset);
+  }
+  void setPrimitiveIdEnable(uint8_t enable) { writeContextRegs(reg::VGT_PRIMITIVEID_EN, enable); }
+  void setPrimitiveResetEnable(uint8_t enable) {
+    writeContextRegs(reg::VGT_MULTI_PRIM_IB_RESET_EN, enable);
+  }
+  void setPrimitiveResetIndex(uint32_t index) {
+    writeContextRegs(reg::VGT_MULTI_PRIM_IB_RESET_INDX, index);
+  }
+  void setVertexReuseEnable(uint8_t enable) { writeContextRegs(reg::VGT_REUSE_OFF, enable ^ 1); }
+  void setInstanceStepRates(uint32_t rate0, uint32_t rate1) {
+    writeContextRegs(reg::VGT_INSTANCE_STEP_RATE_0, rate0, rate1);
+  }
   // 256-byte aligned.
-  void setBorderColorTableAddress(uint64_t address);
+  void setBorderColorTableAddress(uint64_t address) {
+    writeContextRegs(reg::TA_BC_BASE_ADDR, packets::low32(address / 256));
+  }
 
   // Multisampling.
 
@@ -320,6 +383,19 @@ class DrawCommandBuffer : public RoleCommandBuffer<PerfCounterWriters, kDrawRole
   void setConfigRegister8102(uint32_t value);
 
  private:
+  // The bits that a register has. A writer drops the others.
+  static constexpr uint32_t kDbRenderControlBits = 0x00001FFF;
+  static constexpr uint32_t kDbRenderOverrideBits = 0xFC1F1FFF;
+  static constexpr uint32_t kDbRenderOverride2Bits = 0x00000060;
+  static constexpr uint32_t kDbStencilControlBits = 0x00FFFFFF;
+  static constexpr uint32_t kDbDepthControlBits = 0xC07007FF;
+  static constexpr uint32_t kDbEqaaBits = 0x0F3F7777;
+  static constexpr uint32_t kBlendControlBits = 0xFFFF1FFF;
+  static constexpr uint32_t kScreenOffsetBits = 0x01FC01FC;
+  static constexpr uint32_t kViewportTransformBits = 0x00000F3F;
+  static constexpr uint32_t kClipControlBits = 0x0F7FE03F;
+  static constexpr uint32_t kPrimitiveSetupBits = 0x00393FFF;
+
   template <class... Values>
   void writeContextRegs(uint32_t first, Values... values) {
     write(packets::setContextRegs(first, values...));

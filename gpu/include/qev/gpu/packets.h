@@ -111,6 +111,14 @@ requires(std::is_scalar_v<T> && sizeof(T) <= sizeof(uint32_t)) constexpr uint32_
 constexpr uint32_t low32(uint64_t value) { return static_cast<uint32_t>(value); }
 constexpr uint32_t high32(uint64_t value) { return static_cast<uint32_t>(value >> 32); }
 
+// Two 16-bit numbers in one dword.
+using LowHalf = RegisterField<0, 16>;
+using HighHalf = RegisterField<16, 16>;
+
+constexpr uint32_t halves(uint32_t low, uint32_t high) {
+  return LowHalf::encode(low) | HighHalf::encode(high);
+}
+
 // The upper part of an address, for packets that keep 48 or 40 of its bits.
 constexpr uint32_t high16(uint64_t address) { return high32(address) & 0xFFFF; }
 constexpr uint32_t high8(uint64_t address) { return high32(address) & 0xFF; }
