@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -18,6 +20,23 @@ namespace qev::gpu {
 namespace {
 
 static_assert(MacroTiler::pipeInterleaveBytes == kPipeInterleaveBytes);
+
+// A tiled surface is written once, for the GPU to read, so its chunks go past the cache: that
+// spares reading each line in before it is overwritten. A surface that is not 16-byte aligned takes
+// the usual path. Call finishStreaming() before anyone reads what was streamed.
+void streamChunk(std::byte* to, const std::byte* from) {
+  constexpr uint32_t kVectorBytes = sizeof(__m128i);
+  if (reinterpret_cast<uintptr_t>(to) % kVectorBytes != 0) {
+    std::memcpy(to, from, kChunkBytes);
+    return;
+  }
+  for (uint32_t offset = 0; offset < kChunkBytes; offset += kVectorBytes) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + offset),
+                     _mm_load_si128(reinterpret_cast<const __m128i*>(from + offset)));
+  }
+}
+
+void finishStreaming() { _mm_sfence(); }
 
 // Moves one fragment of whole thin micro tiles. A tile need not be contiguous in the surface, so
 // the kernel works on a copy on the stack, which travels in chunks.
@@ -40,6 +59,7 @@ class MicroTileMover {
       strip.right = strip.left + std::min(wholeTiles.right - strip.left, kStripWidth);
       moveStrip(strip);
     }
+    finishStreaming();
   }
 
  private:
@@ -77,7 +97,7 @@ class MicroTileMover {
     if (copy_.direction == Direction::kTile) {
       kernel_(staged, src + linearOffset, copy_.pitch, copy_.slicePitch);
       for (uint32_t chunk = 0; chunk < chunks_.count; ++chunk) {
-        std::memcpy(dst + locateChunk(tile, chunk), staged[chunk], kChunkBytes);
+        streamChunk(dst + locateChunk(tile, chunk), staged[chunk]);
       }
     } else {
       for (uint32_t chunk = 0; chunk < chunks_.count; ++chunk) {
