@@ -128,8 +128,11 @@ TEST(FragmentCopies, EqualPlainOnes) {
         return (tiler.*copy)(dst, src, &region, plane.pitch, plane.slicePitch, plane.firstFragment);
       };
     };
-    expectPlainCopies(parameters, plane, 1, bind(&MacroTiler::tileFragmentRegion),
-                      bind(&MacroTiler::detileFragmentRegion));
+    // An aligned surface takes streaming stores, any other plain ones.
+    for (const size_t misalignment : {0, 1}) {
+      expectPlainCopies(parameters, plane, misalignment, bind(&MacroTiler::tileFragmentRegion),
+                        bind(&MacroTiler::detileFragmentRegion));
+    }
   }
 }
 
