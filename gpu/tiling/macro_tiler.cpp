@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "addressing/macro_tile.h"
@@ -22,8 +23,9 @@ namespace {
 static_assert(MacroTiler::pipeInterleaveBytes == kPipeInterleaveBytes);
 
 // A tiled surface is written once, for the GPU to read, so its chunks go past the cache: that
-// spares reading each line in before it is overwritten. A surface that is not 16-byte aligned takes
-// the usual path. Call finishStreaming() before anyone reads what was streamed.
+// spares reading each line in before it is overwritten. `from` is a chunk of the staged tile, which
+// is 16-byte aligned; a destination that is not is copied plainly. Until finishStreaming(), other
+// threads and the GPU may see the streamed stores late or out of order.
 void streamChunk(std::byte* to, const std::byte* from) {
   constexpr uint32_t kVectorBytes = sizeof(__m128i);
   if (reinterpret_cast<uintptr_t>(to) % kVectorBytes != 0) {
