@@ -11,8 +11,9 @@
 //
 // Indices of slots, targets, viewports and the like are not checked: keep them in the ranges given.
 //
-// A writer of one packet whose dwords are its arguments, as they are or cut to the register's bits,
-// is defined in the class, so that a run of state changes compiles into the stores it ends in.
+// A writer of one packet whose dwords are its arguments, as they are, cut to the register's bits or
+// packed in 16-bit halves, is defined in the class, so that a run of state changes compiles into
+// the stores it ends in.
 
 #pragma once
 
