@@ -92,17 +92,20 @@ struct PartsCall {
     return kOk;
   }
 
-  // A face box without width or height leaves points that are not finite.
+  // A face box without width or height leaves points that are not finite. The count is of points
+  // written, so a part that was found twice counts twice although only its later point is kept.
   void report(const PartResultList& results) const {
     const std::span out(parts, capacity);
     std::ranges::fill(out, FacePartPoint{});
+    uint32_t written = 0;
     for (const auto& [partId, point, score] : results) {
       const std::optional<size_t> slot = slotOf(set.ids, partId);
       if (slot && allFinite(point.x, point.y)) {
         out[*slot] = {set.typeOfSlot(*slot), point.x, point.y, score};
+        ++written;
       }
     }
-    *count = out.size() - std::ranges::count(out, kPartNone, &FacePartPoint::type);
+    *count = written;
   }
 };
 

@@ -153,20 +153,22 @@ TEST(PartsTest, MapsAPointThroughTheRegionTheWindowAndTheRoll) {
   expectPart(call.parts[1], {2, 0.35f, 0.3f, 0.4f});
 }
 
-TEST(PartsTest, SlotsAreSparseAndCountedOnce) {
+TEST(PartsTest, SlotsAreSparseAndEveryWriteIsCounted) {
   PartModelSpec spec = {.parts = {pinnedPart(38, {0.1f, 0.1f}), pinnedPart(38, {0.2f, 0.2f}),
                                   pinnedPart(60, {0.3f, 0.3f}), pinnedPart(39, {0.4f, 0.4f}),
                                   pinnedPart(41, {0.5f, 0.5f}), pinnedPart(62, {2.0f, 0.5f})}};
   PartsCall call({}, spec);
   ASSERT_EQ(call.plain(), 0);
-  EXPECT_EQ(call.count, 2u);  // the mouth is on the very edge of its bounds
+  // The later nose overwrites the earlier, and both count; the mouth is on the very edge of its
+  // bounds.
+  EXPECT_EQ(call.count, 3u);
   expectPart(call.parts[0], {1, 0.3f, 0.3f, 1});
   expectPart(call.parts[2], {3, 0.2f, 0.2f, 1});
   for (const int32_t empty : {1, 3, 4, 59}) {
     expectPart(call.parts[empty], {});
   }
   ASSERT_EQ(call.all(), 0);
-  EXPECT_EQ(call.count, 2u);
+  EXPECT_EQ(call.count, 3u);
   expectPart(call.parts[37], {137, 0.2f, 0.2f, 1});
   expectPart(call.parts[38], {140, 0.5f, 0.5f, 1});
 
