@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "analysis.h"
 #include "parts/part_model.h"
@@ -315,15 +316,36 @@ TEST(PartsTest, RefusesOnlyModelsThatCannotRun) {
        {"no scales", [](auto& m) { m.parts[0].scaleFactor = m.parts[0].lastScale = 2; }, true}});
 }
 
-TEST(PartsTest, Names) {
-  EXPECT_EQ(convertPartName("RightEyeCenter"), 60u);
-  EXPECT_EQ(convertPartName("LeftLipCorner"), 50u);
-  EXPECT_EQ(convertPartName("Parts61"), 62u);
+TEST(PartsTest, NamesEveryPartAndReadsEveryAlias) {
+  const std::pair<const char*, uint32_t> aliases[] = {
+      {"RightEyeCenter", 60},     {"LeftEyeCenter", 61},       {"NoseCenter", 38},
+      {"MouthCenter", 62},        {"RightEyeInnerCorner", 20}, {"RightEyeOuterCorner", 16},
+      {"LeftEyeInnerCorner", 28}, {"LeftEyeOuterCorner", 32},  {"RightLipCorner", 46},
+      {"LeftLipCorner", 50},
+  };
+  for (const auto& [name, id] : aliases) {
+    EXPECT_EQ(convertPartName(name), id) << name;
+  }
   EXPECT_EQ(convertPartName("Undef"), 0u);
-  EXPECT_EQ(convertPartName("parts00"), 63u);
+  EXPECT_STREQ(convertPartName(0u), "Undef");
+  // Part n is "Parts" and n - 1 in two digits, both ways; no alias is ever given back.
+  for (uint32_t id = 1; id <= 62; ++id) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "Parts%02u", id - 1);
+    EXPECT_EQ(convertPartName(name), id) << name;
+    EXPECT_STREQ(convertPartName(id), name);
+  }
+  EXPECT_STREQ(convertPartName(1u), "Parts00");
   EXPECT_STREQ(convertPartName(60u), "Parts59");
+  EXPECT_STREQ(convertPartName(62u), "Parts61");
   EXPECT_STREQ(convertPartName(63u), "EndOfTypeID");
-  EXPECT_STREQ(convertPartName(64u), "(unknown)");
+  for (const uint32_t beyond : {64u, 1000u, UINT32_MAX}) {
+    EXPECT_STREQ(convertPartName(beyond), "(unknown)") << beyond;
+  }
+  for (const char* other : {"parts00", "rightEyeCenter", "RightEyeCenter ", "Parts62", "Parts9",
+                            "Parts000", "", "EndOfTypeID", "(unknown)"}) {
+    EXPECT_EQ(convertPartName(other), 63u) << other;
+  }
 }
 
 TEST(PointFitTest, FindsASimilarityUnlessThePointsCoincide) {
