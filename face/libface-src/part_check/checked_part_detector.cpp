@@ -8,6 +8,9 @@ namespace {
 constexpr float kDuplicateOverlap = 0.95f;
 constexpr int32_t kMaxFailedChecks = 150;
 
+// Where the candidates of a record for any other part go: among the right eye's.
+constexpr size_t kOtherPartsList = 0;
+
 class CombinationSearch {
  public:
   // No list is empty.
@@ -64,10 +67,11 @@ class CombinationSearch {
     });
   }
 
+  // A candidate of another part in the right eye's list leaves the right eye out, and a
+  // combination without one cannot pass.
   bool checkChosen() {
-    const auto& [rightEye, leftEye, nose, mouth] = chosen_;
-    const bool passed =
-        checker_.check(face_, {rightEye.point, leftEye.point, nose.point, mouth.point});
+    const std::optional<MainPoints> points = findMainPoints(chosen_);
+    const bool passed = points && checker_.check(face_, *points);
     failedChecks_ += passed ? 0 : 1;
     return passed;
   }
@@ -97,10 +101,7 @@ EngineResult CheckedPartDetector::detectInWindow(const ConstPlane& window, const
 
 bool CheckedPartDetector::collectPart(const PartRecord& record, HitList& hits,
                                       PartResultList& /*results*/) {
-  const std::optional<size_t> slot = slotOf(kMainPartIds, record.partId);
-  if (!slot) {
-    return false;
-  }
+  const size_t list = slotOf(kMainPartIds, record.partId).value_or(kOtherPartsList);
   HitList copies(hits.pool());
   copies.appendAll(hits);
   hits.sortDescending(&ScanHit::score);
@@ -108,7 +109,7 @@ bool CheckedPartDetector::collectPart(const PartRecord& record, HitList& hits,
   suppressOverlappingHits(hits, kDuplicateOverlap);
   for (const ScanHit& hit : hits) {
     if (const std::optional<PartResult> candidate = resultOf(record, hit)) {
-      candidates_[*slot].append(*candidate);
+      candidates_[list].append(*candidate);
     }
   }
   return true;

@@ -7,7 +7,8 @@
 
 namespace qev::face {
 
-// Both in the order of kMainPartIds. Candidates come best first.
+// Both in the order of kMainPartIds. The right eye's list also takes the candidates of any other
+// part that the model finds. Candidates come best first.
 using PartCandidates = std::array<PartResultList, kMainPartCount>;
 using PartCombination = std::array<PartResult, kMainPartCount>;
 

@@ -66,14 +66,4 @@ uint32_t convertPartName(const char* name) {
 
 const char* convertPartName(uint32_t partId) { return kPartTable.nameOf(partId); }
 
-std::optional<MainPoints> findMainPoints(const PartResultList& results) {
-  MainPointSlots slots;
-  for (const PartResult& result : results) {
-    if (const std::optional<size_t> slot = slotOf(kMainPartIds, result.partId)) {
-      slots[*slot] = result.point;
-    }
-  }
-  return MainPoints::from(slots);
-}
-
 }  // namespace qev::face

@@ -43,7 +43,16 @@ using PartResultPool = NodePool<PartResult>;
 using PartResultList = PooledList<PartResult>;
 static_assert(PartResultPool::kNodeSize == 32);
 
-// The last result for each main part. Empty if one is missing.
-std::optional<MainPoints> findMainPoints(const PartResultList& results);
+// The last result for each main part, placed by its part id. Empty if one is missing.
+template <typename Results>
+std::optional<MainPoints> findMainPoints(const Results& results) {
+  MainPointSlots slots;
+  for (const PartResult& result : results) {
+    if (const std::optional<size_t> slot = slotOf(kMainPartIds, result.partId)) {
+      slots[*slot] = result.point;
+    }
+  }
+  return MainPoints::from(slots);
+}
 
 }  // namespace qev::face

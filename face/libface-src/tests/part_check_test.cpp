@@ -146,6 +146,23 @@ TEST(CombinationSearchTest, AdmitsTheCandidateThatLosesLeastFirst) {
   }
 }
 
+TEST(CombinationSearchTest, PlacesCandidatesByTheirPartIds) {
+  // Ahead of the right eye, and where the right eye is, a better candidate of another part.
+  constexpr uint32_t kOtherPartId = 5;
+  Search search;
+  const FacePartPoint rightEye = DrawnFace{{0, 0}, 1}.mainPoints()[0];
+  search.lists[0].append({kOtherPartId, {rightEye.x, rightEye.y}, 9});
+  for (int32_t part = 0; part < 4; ++part) {
+    search.add(part, 1, true);
+  }
+  const std::optional<PartCombination> found =
+      searchCombination(Checker(drawnFaceCheck()), {}, search.lists);
+  ASSERT_TRUE(found);
+  std::vector<uint32_t> ids;
+  std::ranges::transform(*found, std::back_inserter(ids), &PartResult::partId);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{60, 61, 38, 62}));
+}
+
 TEST(CombinationSearchTest, GivesUpAfter150FailedChecks) {
   for (const int32_t wrongMouths : {150, 151}) {
     Search search;

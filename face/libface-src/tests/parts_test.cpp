@@ -211,17 +211,25 @@ TEST(PartsTest, BlendsTwoRangesOfYawOrTakesTheLikelierPoint) {
   expectPart(blended(0.0f, 0.4f, 0.45f), {1, 0.45f, 0.5f, 30});
 }
 
-TEST(PartsTest, TheCheckedCallIgnoresOtherParts) {
-  PartModelSpec spec = {.parts = {pinnedPart(5, {0.9f, 0.9f}, 50)}};
-  const Sitter sitter;
-  for (int32_t slot = 0; slot < 4; ++slot) {
-    spec.parts.push_back(
-        pinnedPart(kMainIds[slot], {sitter.points[slot].x, sitter.points[slot].y}));
+TEST(PartsTest, TheCheckedCallSearchesOtherPartsAmongTheRightEyes) {
+  // Each candidate of another part ahead of the right eye's costs a failed check, since it leaves
+  // the right eye out; after 150 the search gives up.
+  for (const auto& [otherParts, found] : {std::pair{150, 4u}, {151, 0u}}) {
+    SCOPED_TRACE(otherParts);
+    PartModelSpec spec = {.parts = std::vector(otherParts, pinnedPart(5, {0.9f, 0.9f}))};
+    const Sitter sitter;
+    for (int32_t slot = 0; slot < 4; ++slot) {
+      spec.parts.push_back(
+          pinnedPart(kMainIds[slot], {sitter.points[slot].x, sitter.points[slot].y}));
+    }
+    OddBuffer acceptsAll(CheckSpec{.dimension = 0, .threshold = -1, .components = {{}}}.toBlob());
+    PartsCall call(sitter, spec);
+    ASSERT_EQ(call.checked(acceptsAll.data()), 0);
+    ASSERT_EQ(call.count, found);
+    if (found != 0) {
+      expectMainPartsFound(call);
+    }
   }
-  OddBuffer acceptsAll(CheckSpec{.dimension = 0, .threshold = -1, .components = {{}}}.toBlob());
-  PartsCall call(sitter, spec);
-  ASSERT_EQ(call.checked(acceptsAll.data()), 0);
-  expectMainPartsFound(call);
 }
 
 TEST(PartsTest, AnEnlargedRegionIsScannedIfItFitsTheScannersBlock) {

@@ -54,6 +54,9 @@ QEV_EXPORT int32_t faceDetectParts(const uint8_t* pixels, int32_t width, int32_t
                                    int32_t capacity, uint32_t* count, void* work, int32_t workSize);
 
 // The best four that pass faceCheckParts together. If none do, the call succeeds with a count of 0.
+// What the model finds of other parts is searched among the right eye's candidates but never
+// stands in for it, so a model with many other parts, as an "ALLP" one has, can use up the search
+// before four are found.
 // With a null `checkModel`, it finds what faceDetectParts does.
 QEV_EXPORT int32_t faceDetectPartsChecked(const uint8_t* pixels, int32_t width, int32_t height,
                                           int32_t stride, const void* partModel,
