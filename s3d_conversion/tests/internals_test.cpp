@@ -8,10 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "conversion_test.h"
 #include "qev/host/gpu.h"
 #include "qev/host/kernel.h"
 #include "shaders/shader_binaries.h"
 #include "src/converter.h"
+#include "src/converter_instance.h"
 #include "src/shader_constants.h"
 
 namespace qev::s3d {
@@ -62,6 +64,17 @@ TEST(ShaderConstants, ShiftAndMarginMoveInStepsOfFourPixels) {
     EXPECT_EQ(span(Eye::kLeft), test.left);
     EXPECT_EQ(span(Eye::kRight), test.right);
   }
+}
+
+// The exported create checks the sizes first, so only here does the renderer's own check decide.
+TEST(ConverterInstance, TakesExactlyTheQueriedGpuRegion) {
+  const test::CallerMemory memory = test::CallerMemory::forInstance();
+  QevS3dConversionMemory shortOfOneByte = memory.record();
+  --shortOfOneByte.gpuSize;
+  QevS3dConversionHandle handle = 0;
+  EXPECT_EQ(ConverterInstance::create(shortOfOneByte, &handle), 0x80B40003);
+  EXPECT_EQ(ConverterInstance::create(memory.record(), &handle), 0u);
+  EXPECT_TRUE(memory.staysWithinGpuRegion());
 }
 
 class Rendering : public testing::Test {
