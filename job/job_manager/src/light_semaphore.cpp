@@ -35,6 +35,17 @@ void LightSemaphore::wait() {
   }
 }
 
+void LightSemaphore::signal() {
+  // Written back even when unchanged, so that the thread taking a permit sees what came before.
+  int32_t count = count_.load();
+  while (!count_.compare_exchange_weak(count, count < maximum_ ? count + 1 : count)) {
+  }
+  // As in signalN(): a thread that got its permit in user space may be destroying the semaphore.
+  if (count < 0) {
+    kernel::signalSemaphore(handle_, 1);
+  }
+}
+
 void LightSemaphore::signalN(int32_t permits) {
   int32_t count = count_.load();
   while (!count_.compare_exchange_weak(count, std::min(count + permits, maximum_))) {

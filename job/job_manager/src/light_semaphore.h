@@ -19,8 +19,10 @@ class LightSemaphore {
 
   bool tryWait();
   void wait();
-  // Permits beyond the maximum are dropped.
-  void signal() { signalN(1); }
+  // Adds a permit only below the maximum: a count above it, as create() or reset() may leave,
+  // stays.
+  void signal();
+  // Permits beyond the maximum are dropped, and a count above it comes down to it.
   void signalN(int32_t permits);
 
  private:

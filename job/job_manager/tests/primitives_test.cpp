@@ -174,6 +174,41 @@ TEST_F(LightSemaphores, ReleasesBlockedThreadsAndKeepsTheRest) {
   EXPECT_EQ(takeAllPermits(), 3);
 }
 
+TEST_F(LightSemaphores, SignalAddsOnlyBelowTheMaximumWhereSignalNClamps) {
+  ASSERT_EQ(semaphore.create(0, 1, "test"), 0);
+  struct Case {
+    int32_t count, maximum;
+    int permitsAfterSignal, permitsAfterSignalOfOne;
+  };
+  const Case cases[] = {{0, 2, 1, 1}, {1, 1, 1, 1}, {3, 1, 3, 1}};
+  for (const Case& test : cases) {
+    semaphore.reset(test.count, test.maximum);
+    semaphore.signal();
+    EXPECT_EQ(takeAllPermits(), test.permitsAfterSignal) << test.count << " of " << test.maximum;
+    semaphore.reset(test.count, test.maximum);
+    semaphore.signalN(1);
+    EXPECT_EQ(takeAllPermits(), test.permitsAfterSignalOfOne);
+  }
+}
+
+TEST_F(LightSemaphores, SignalReleasesTheThreadThatFoundNoPermit) {
+  ASSERT_EQ(semaphore.create(1, 1, "test"), 0);
+  const host::CallLog blocked("kernel::waitSemaphore");
+  semaphore.wait();
+  EXPECT_THAT(blocked.calls(), IsEmpty());
+  {
+    std::atomic<bool> released = false;
+    const std::jthread second([&] {
+      semaphore.wait();
+      released = true;
+    });
+    ASSERT_TRUE(blocked.waitForCalls(1));
+    EXPECT_FALSE(released);
+    semaphore.signal();
+  }
+  EXPECT_EQ(takeAllPermits(), 0);
+}
+
 TEST(Threads, KnowTheirRecordAndHaveTheirNameCut) {
   ThreadRecord record;
   const ThreadRecord* seen = nullptr;
