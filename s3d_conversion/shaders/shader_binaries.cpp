@@ -1,6 +1,7 @@
 #include "shaders/shader_binaries.h"
 
 #include <array>
+#include <cstddef>
 
 #include "qev/gpu/resource_layout.h"
 #include "qev/gpu/shader_binary_builder.h"
@@ -18,6 +19,27 @@ constexpr uint32_t kFloatModes =
 
 constexpr gpu::InputUsageSlot firstSlot(UsageType type, uint8_t startRegister, uint8_t flags = 0) {
   return {static_cast<uint8_t>(type), /*apiSlot=*/0, startRegister, flags};
+}
+
+// Both programs come from one source and carry its names, for tools alone: the texture, the
+// sampler, the constant block and its members, the pixel program's input with its semantic, the
+// entry point and the output. Nothing in the library reads them.
+constexpr auto kSourceNames = std::to_array(
+    "texture0\0sampler0\0lvhShaderConstants\0coef0\0coef1\0coef2\0coef3\0coef4\0coef5\0coef6\0"
+    "lr\0sp_l\0sp_r\0shift\0gain\0gamma\0disp_th\0tex_w\0tex_h\0mvp\0"
+    "Input.Texcoord\0TEXCOORD\0main\0S_TARGET_OUTPUT");
+
+template <typename Program>
+struct WithMetadata {
+  Program program;
+  decltype(kSourceNames) metadata;
+};
+
+// A blob ends with its metadata, right behind the footer.
+template <typename Program>
+constexpr WithMetadata<Program> withMetadata(const Program& program) {
+  static_assert(offsetof(WithMetadata<Program>, metadata) == sizeof(Program));
+  return {program, kSourceNames};
 }
 
 // The one parameter that goes from the vertex program to the pixel program.
@@ -51,9 +73,9 @@ constexpr auto kVertexInputs = std::to_array<gpu::VertexInputSemantic>({
     {.semantic = 1, .firstVectorRegister = 8, .numElements = 2, .reserved = 0},
 });
 
-constexpr auto kVertexBinary = gpu::buildVertexBinary(kVertexRegisters, kVertexCode, kVertexSlots,
-                                                      kVertexInputs, kTextureCoordinate);
-static_assert(sizeof(kVertexBinary) == sizeof(gpu::ShaderBinaryPreamble) + 268);
+constexpr auto kVertexBinary = withMetadata(gpu::buildVertexBinary(
+    kVertexRegisters, kVertexCode, kVertexSlots, kVertexInputs, kTextureCoordinate));
+static_assert(sizeof(kVertexBinary.program) == sizeof(gpu::ShaderBinaryPreamble) + 268);
 
 // ---- The pixel program ----
 
@@ -82,14 +104,14 @@ constexpr std::array kPixelSlots = {firstSlot(UsageType::kResource, 0, /*flags=*
                                     firstSlot(UsageType::kSampler, 8),
                                     firstSlot(UsageType::kConstantBuffer, 12)};
 
-constexpr auto kPixelBinary =
-    gpu::buildPixelBinary(kPixelRegisters, kPixelCode, kPixelSlots, kTextureCoordinate);
-static_assert(sizeof(kPixelBinary) == sizeof(gpu::ShaderBinaryPreamble) + 696);
+constexpr auto kPixelBinary = withMetadata(
+    gpu::buildPixelBinary(kPixelRegisters, kPixelCode, kPixelSlots, kTextureCoordinate));
+static_assert(sizeof(kPixelBinary.program) == sizeof(gpu::ShaderBinaryPreamble) + 696);
 
 }  // namespace
 
-const void* vertexShaderBinary() { return kVertexBinary.data(); }
+const void* vertexShaderBinary() { return &kVertexBinary; }
 
-const void* pixelShaderBinary() { return kPixelBinary.data(); }
+const void* pixelShaderBinary() { return &kPixelBinary; }
 
 }  // namespace qev::s3d

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "conversion_test.h"
@@ -63,6 +65,25 @@ TEST(ShaderConstants, ShiftAndMarginMoveInStepsOfFourPixels) {
     };
     EXPECT_EQ(span(Eye::kLeft), test.left);
     EXPECT_EQ(span(Eye::kRight), test.right);
+  }
+}
+
+TEST(ShaderBinaries, EndWithTheNamesOfTheirSourceBehindTheFooter) {
+  using namespace std::string_view_literals;
+  // Each name with its terminating zero.
+  constexpr std::string_view kNames =
+      "texture0\0sampler0\0lvhShaderConstants\0coef0\0coef1\0coef2\0coef3\0coef4\0coef5\0coef6\0"
+      "lr\0sp_l\0sp_r\0shift\0gain\0gamma\0disp_th\0tex_w\0tex_h\0mvp\0"
+      "Input.Texcoord\0TEXCOORD\0main\0S_TARGET_OUTPUT\0"sv;
+  const std::pair<const void*, uint32_t> blobs[] = {{vertexShaderBinary(), 268},
+                                                    {pixelShaderBinary(), 696}};
+  for (const auto& [blob, sectionLength] : blobs) {
+    const char* const metadata = static_cast<const char*>(blob) + 36 + sectionLength;
+    gpu::ShaderBinaryInfo info;
+    gpu::parseShaderBinary(&info, blob);
+    EXPECT_EQ(static_cast<const char*>(info.code) + info.codeSize, metadata);
+    EXPECT_EQ(std::string_view(metadata - 28, 7), "KytShdr");
+    EXPECT_EQ(std::string_view(metadata, kNames.size()), kNames) << sectionLength;
   }
 }
 

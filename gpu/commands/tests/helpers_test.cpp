@@ -233,8 +233,10 @@ TEST(ShaderBinaryBuilder, GivesEachStageItsLayout) {
       {kCompute, 0x03010102, 152, 0x03000B04, 0x0180005C, 96, 0x2051, 0x050F0103},
   };
   for (const auto& row : kCases) {
-    const auto footer = row.blob.last(7);
-    EXPECT_EQ(row.blob.size_bytes(), 36 + row.sectionLength);
+    // The program region ends with the footer, where a metadata block may follow.
+    const size_t programEnd = (36 + row.sectionLength) / 4;
+    ASSERT_GE(row.blob.size(), programEnd);
+    const auto footer = row.blob.first(programEnd).last(7);
     EXPECT_THAT(
         Words({row.blob[3], row.blob[4], row.blob[11], row.blob[13], row.blob[16]}),
         ElementsAre(row.stageWord, row.sectionLength, row.sectionWord, row.sizeWord, kOnes));
@@ -244,6 +246,8 @@ TEST(ShaderBinaryBuilder, GivesEachStageItsLayout) {
     ShaderBinaryInfo info;
     parseShaderBinary(&info, row.blob.data());
     EXPECT_EQ(info.code, &row.blob[row.codeOffset / 4]);
+    EXPECT_EQ(static_cast<const std::byte*>(info.code) + info.codeSize,
+              std::as_bytes(row.blob).data() + 36 + row.sectionLength);
     EXPECT_EQ(row.blob[row.codeOffset / 4], 7);
   }
   EXPECT_THAT(Words(&kVertex[22], &kVertex[29]),
