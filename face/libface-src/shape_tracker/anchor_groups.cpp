@@ -39,10 +39,11 @@ Point centroidOf(const LandmarkShape& shape, IdRange ids) {
   return count > 0 ? sum / static_cast<float>(count) : shape.centroid();
 }
 
-void moveGroupsOnto(LandmarkShape& shape, const MainPoints& targets) {
+void moveGroupsOnto(LandmarkShape& shape, const PassedPoints& targets) {
   const MainPoints anchors = measureAnchors(shape);
-  for (const AnchorGroup& group : kAnchorGroups) {
-    const Point offset = targets.*group.anchor - anchors.*group.anchor;
+  for (size_t g = 0; g < std::size(kAnchorGroups); ++g) {
+    const AnchorGroup& group = kAnchorGroups[g];
+    const Point offset = targets[g] - anchors.*group.anchor;
     for (int32_t i = 0; i < shape.count(); ++i) {
       const uint32_t id = shape.landmarkId(i);
       if (group.measured.holds(id) || group.followers.holds(id)) {
@@ -62,16 +63,19 @@ MainPoints measureAnchors(const LandmarkShape& shape) {
   return anchors;
 }
 
-LandmarkShape placeMeanShape(const ShapeModelSet& model, const MainPoints& points) {
+LandmarkShape placeMeanShape(const ShapeModelSet& model, const MainPoints& byType,
+                             const PassedPoints& passed) {
   constexpr float kBoxShareOfFrame = 0.85f;
-  const FittedFace face = fitFaceFrame(points);
+  const FittedFace face = fitFaceFrame(byType);
   const float boxWidth = kBoxShareOfFrame * distance(face.frame.topRight, face.frame.topLeft);
   const float boxHeight = kBoxShareOfFrame * distance(face.frame.bottomLeft, face.frame.topLeft);
   LandmarkShape shape = LandmarkShape::copyShape(model.mean);
   shape.scaleXY(boxWidth / model.referenceSize, boxHeight / model.referenceSize);
+  // Turned before it is moved, that is about the box centre: no group carries the outline, so it
+  // stays where the turn leaves it.
   shape.rotate(face.pose.angles.roll);
   shape.translate(face.frame.centre());
-  moveGroupsOnto(shape, points);
+  moveGroupsOnto(shape, passed);
   return shape;
 }
 

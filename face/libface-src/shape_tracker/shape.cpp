@@ -43,6 +43,16 @@ std::optional<MainPoints> sortByType(std::span<const FacePartPoint> points) {
   return MainPoints::from(byType);
 }
 
+// Once all four types are found, the four entries are exactly one of each.
+PassedPoints passedInPixels(std::span<const FacePartPoint> points, const FaceInfo& face,
+                            int32_t width, int32_t height) {
+  PassedPoints passed = {};
+  std::ranges::transform(points, passed.begin(), [&](const FacePartPoint& point) {
+    return face.toPixels(Point{point.x, point.y}, width, height);
+  });
+  return passed;
+}
+
 // Calls work on a copy of the state, so that one that could not run can be repeated.
 int32_t commit(int32_t result, const FaceShapeState& copy, FaceShapeState* state) {
   if (result == kOk || result == FACE_ERROR_SHAPE_LOST) {
@@ -86,17 +96,21 @@ int32_t faceShapeFit(const uint8_t* pixels, int32_t width, int32_t height, int32
   const ShapeModelSet* shapes = nullptr;
   RETURN_IF_FAILED(openModel(model, work, workSize, &shapes));
   state->context.fitted = 0;
-  const std::optional<MainPoints> relative = sortByType(std::span(points, kMainPointCount));
+  const std::span passed(points, kMainPointCount);
+  const std::optional<MainPoints> relative = sortByType(passed);
   if (!relative) {
     return FACE_ERROR_INVALID_ARGUMENT;
   }
 
-  const MainPoints mainPoints = FaceInfo::from(*face).toPixels(*relative, width, height);
+  const FaceInfo info = FaceInfo::from(*face);
+  const MainPoints mainPoints = info.toPixels(*relative, width, height);
+  const LandmarkShape placed =
+      placeMeanShape(*shapes, mainPoints, passedInPixels(passed, info, width, height));
   const ShapeCall call = {
       {pixels, width, height, stride}, *shapes, minQuality, bytesOf(work, workSize)};
   const RefitMode mode = RefitMode::searching(fitFaceFrame(mainPoints).pose.recordAngles());
   FaceShapeState copy = *state;
-  const int32_t result = refitShape(call, mode, placeMeanShape(*shapes, mainPoints), copy);
+  const int32_t result = refitShape(call, mode, placed, copy);
   copy.context.fitted = result == kOk ? 1 : 0;
   return commit(result, copy, state);
 }

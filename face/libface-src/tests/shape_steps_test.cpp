@@ -131,7 +131,9 @@ TEST(LandmarkShape, WorksAsAVector) {
   EXPECT_EQ(ones.dot(2 * ones), 164);
 }
 
-TEST(Placement, MovesEachGroupWithItsMainPointAndLeavesTheRest) {
+// Each group goes onto the point passed in its place, whatever that point's type; the frame, and
+// with it the outline, follows the types.
+TEST(Placement, MovesEachGroupWithThePointPassedForItAndLeavesTheRest) {
   TrackerSpec spec = drawnFaceTracker();
   const int32_t ids[] = {12, 39, 46, 67, 34, 33, 57, 63};
   for (size_t i = 0; i < std::size(ids); ++i) {
@@ -149,11 +151,21 @@ TEST(Placement, MovesEachGroupWithItsMainPointAndLeavesTheRest) {
   shift(66, 66, 3);
   shift(58, 62, 4);
   const Bench bench(spec);
-  const LandmarkShape placed = placeMeanShape(
-      bench.set, {{-30.5f, kEyeLine}, {30.5f, kEyeLine}, {0, kEyeLine + 34}, {0, kEyeLine + 68}});
-  const float expected[] = {0, 0, 0, 0, 1, 2, 3, 4};
-  for (int32_t i = 0; i < countOf(std::span(ids)); ++i) {
-    EXPECT_NEAR(placed[i].x, expected[i], 1e-3) << ids[i];
+  const MainPoints points = {
+      {-30.5f, kEyeLine}, {30.5f, kEyeLine}, {0, kEyeLine + 34}, {0, kEyeLine + 68}};
+  const struct {
+    PassedPoints passed;
+    float expected[std::size(ids)];
+  } cases[] = {
+      {{points.rightEye, points.leftEye, points.nose, points.mouth}, {0, 0, 0, 0, 1, 2, 3, 4}},
+      {{points.leftEye, points.rightEye, points.nose, points.mouth}, {0, 0, 0, 0, 62, -59, 3, 4}},
+  };
+  for (const auto& [passed, expected] : cases) {
+    const LandmarkShape placed = placeMeanShape(bench.set, points, passed);
+    for (int32_t i = 0; i < countOf(std::span(ids)); ++i) {
+      EXPECT_NEAR(placed[i].x, expected[i], 1e-3)
+          << "case " << &passed - &cases[0].passed << ", id " << ids[i];
+    }
   }
 }
 

@@ -271,19 +271,12 @@ TEST(ShapeFit, DescribesTheFace) {
   EXPECT_LT(tracker.meanError(face), 1);
 }
 
-TEST(ShapeFit, DependsOnNeitherThePlaceNorTheOrderOfPoints) {
+TEST(ShapeFit, DependsNotOnThePlaceOfTheFace) {
   Tracker tracker(640, 480);
   for (const Position centre : {Position{100, 100}, {300, 220}, {540, 380}}) {
     const DrawnFace face = {centre, 100, -0.3f};
     ASSERT_EQ(tracker.fit(face), 0);
     EXPECT_LT(tracker.meanError(face), 1) << centre.x;
-    const FaceShapeState inOrder = tracker.state;
-    const auto [rightEye, leftEye, nose, mouth] = face.mainPoints();
-    for (const auto& points :
-         {std::array{leftEye, rightEye, nose, mouth}, {mouth, nose, leftEye, rightEye}}) {
-      ASSERT_EQ(tracker.fit(face.record(tracker.image), points), 0);
-      EXPECT_TRUE(sameBytes(tracker.state, inOrder));
-    }
   }
 }
 
