@@ -116,4 +116,11 @@ void LandmarkShape::writePoints(FaceShapeState& state, int32_t imageWidth,
   }
 }
 
+void LandmarkShape::writePixels(FaceShapeState& state) const {
+  for (int32_t i = 0; i < count_; ++i) {
+    state.x[i] = points_[i].x;
+    state.y[i] = points_[i].y;
+  }
+}
+
 }  // namespace qev::face

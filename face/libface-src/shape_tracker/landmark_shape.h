@@ -63,6 +63,9 @@ class LandmarkShape {
   void readState(const FaceShapeState& state, int32_t imageWidth, int32_t imageHeight);
   void writePoints(FaceShapeState& state, int32_t imageWidth, int32_t imageHeight) const;
 
+  // Only the state's `x` and `y`, in pixels, as a shape is held until a refit has stored it.
+  void writePixels(FaceShapeState& state) const;
+
  private:
   explicit LandmarkShape(const MeanShape& mean) : structure_(&mean), count_(mean.pointCount) {}
 

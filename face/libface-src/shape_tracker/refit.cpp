@@ -131,7 +131,6 @@ void keepReferencePose(FaceShapeState& state) {
 int32_t refitShape(const ShapeCall& call, const RefitMode& mode, LandmarkShape shape,
                    FaceShapeState& state) {
   if (!hasFittableSize(shape)) {
-    shape.writePoints(state, call.image.width, call.image.height);
     return FACE_ERROR_SHAPE_LOST;
   }
   if (!isValidImage(call.image)) {

@@ -20,8 +20,10 @@ struct ShapeCall {
   std::span<uint8_t> work;
 };
 
-// `shape` is in pixels of the image. Returns 0 or an error code. After any error but
-// FACE_ERROR_SHAPE_LOST, `state` is to be discarded.
+// `shape` is in pixels of the image. Returns 0 or an error code. A shape too narrow or too wide to
+// be fitted gives FACE_ERROR_SHAPE_LOST and leaves `state` as it is; any other
+// FACE_ERROR_SHAPE_LOST stores the refitted shape, and after the remaining errors `state` is to be
+// discarded.
 int32_t refitShape(const ShapeCall& call, const RefitMode& mode, LandmarkShape shape,
                    FaceShapeState& state);
 

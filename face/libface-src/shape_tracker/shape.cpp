@@ -53,6 +53,16 @@ PassedPoints passedInPixels(std::span<const FacePartPoint> points, const FaceInf
   return passed;
 }
 
+// What the state holds between the placement and the refit, which keeps it when the shape is lost
+// by its size.
+FaceShapeState holdingPlaced(const FaceShapeState& state, const LandmarkShape& placed) {
+  FaceShapeState held = state;
+  held.reserved = 0;
+  held.count = placed.count();
+  placed.writePixels(held);
+  return held;
+}
+
 // Calls work on a copy of the state, so that one that could not run can be repeated.
 int32_t commit(int32_t result, const FaceShapeState& copy, FaceShapeState* state) {
   if (result == kOk || result == FACE_ERROR_SHAPE_LOST) {
@@ -109,7 +119,7 @@ int32_t faceShapeFit(const uint8_t* pixels, int32_t width, int32_t height, int32
   const ShapeCall call = {
       {pixels, width, height, stride}, *shapes, minQuality, bytesOf(work, workSize)};
   const RefitMode mode = RefitMode::searching(fitFaceFrame(mainPoints).pose.recordAngles());
-  FaceShapeState copy = *state;
+  FaceShapeState copy = holdingPlaced(*state, placed);
   const int32_t result = refitShape(call, mode, placed, copy);
   copy.context.fitted = result == kOk ? 1 : 0;
   return commit(result, copy, state);
@@ -132,7 +142,9 @@ int32_t faceShapeTrack(const uint8_t* current, const uint8_t* previous, int32_t 
   shape.readState(*state, width, height);
   bool largeMotion = false;
   RETURN_IF_FAILED(flowShape(call, previousImage, *state, shape, &largeMotion));
+  // The flowed points stay in the state, in pixels, if the refit cannot run on them.
   FaceShapeState copy = *state;
+  shape.writePixels(copy);
   const RefitMode mode =
       largeMotion || comparePose(copy) ? RefitMode::searching() : RefitMode::light();
   return commit(refitShape(call, mode, shape, copy), copy, state);

@@ -26,6 +26,13 @@ bool sameBytes(const FaceShapeState& a, const FaceShapeState& b) {
   return std::ranges::equal(std::as_bytes(std::span(&a, 1)), std::as_bytes(std::span(&b, 1)));
 }
 
+// `a` with the points of `b`.
+FaceShapeState withPointsOf(FaceShapeState a, const FaceShapeState& b) {
+  std::ranges::copy(b.x, a.x);
+  std::ranges::copy(b.y, a.y);
+  return a;
+}
+
 // One face in images of one size, with work memory of exactly the queried size.
 struct Tracker {
   explicit Tracker(int32_t width = 320, int32_t height = 240,
@@ -70,6 +77,19 @@ struct Tracker {
       sum += std::hypot(state.x[i] * image.width - truth.x, state.y[i] * image.height - truth.y);
     }
     return sum / kPointCount;
+  }
+
+  // Of the state's points with ids in [first, last], as the state holds them.
+  Position centroidOfIds(int32_t first, int32_t last) const {
+    Position sum = {0, 0};
+    int32_t count = 0;
+    for (int32_t i = 0; i < kPointCount; ++i) {
+      if (spec.landmarks[i].id >= first && spec.landmarks[i].id <= last) {
+        sum = {sum.x + state.x[i], sum.y + state.y[i]};
+        ++count;
+      }
+    }
+    return {sum.x / count, sum.y / count};
   }
 
   TrackerSpec spec;
@@ -309,11 +329,43 @@ TEST(ShapeFit, ReportsShapesThatCannotBeFitted) {
   }
 }
 
-TEST(ShapeFit, StoresALostShapeInFractionsAndAtItsSize) {
+TEST(ShapeFit, StoresAShapeLostInItsLevelsInFractions) {
   Tracker tracker;  // its image is black, so the coarse level fails
-  for (const DrawnFace& face : {kFace, DrawnFace{{160, 120}, 14}}) {
-    EXPECT_EQ(tracker.fit(face.record(tracker.image), face.mainPoints()), FACE_ERROR_SHAPE_LOST);
-    EXPECT_LT(tracker.meanError(face), 0.02f * face.size);
+  EXPECT_EQ(tracker.fit(kFace.record(tracker.image), kFace.mainPoints()), FACE_ERROR_SHAPE_LOST);
+  EXPECT_LT(tracker.meanError(kFace), 0.02f * kFace.size);
+}
+
+// A shape narrower than 12.8 pixels is not refitted: the state holds it as it was placed, with the
+// groups on the points in the order passed and the outline in the frame that the types give.
+TEST(ShapeFit, HoldsAShapeTooSmallToFitAsPlacedInPixels) {
+  const DrawnFace face = {{160, 120}, 14};
+  const auto [rightEye, leftEye, nose, mouth] = face.mainPoints();
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "eyes swapped" : "in order");
+    Tracker tracker;
+    const FaceShapeState before = tracker.state;
+    const std::array passed = swapped ? std::array{leftEye, rightEye, nose, mouth}
+                                      : std::array{rightEye, leftEye, nose, mouth};
+    EXPECT_EQ(tracker.fit(face.record(tracker.image), passed), FACE_ERROR_SHAPE_LOST);
+
+    FaceShapeState expected = withPointsOf(before, tracker.state);
+    expected.reserved = 0;
+    expected.count = kPointCount;
+    expected.context.fitted = 0;
+    EXPECT_TRUE(sameBytes(tracker.state, expected));
+    const Position rightEyeGroup = tracker.centroidOfIds(21, 28);
+    const Position onto =
+        face.toImage(swapped ? face.look.leftEye.centre : face.look.rightEye.centre);
+    EXPECT_NEAR(rightEyeGroup.x, onto.x, 1e-3);
+    EXPECT_NEAR(rightEyeGroup.y, onto.y, 1e-3);
+    const Position leftEyeGroup = tracker.centroidOfIds(13, 20);
+    const Position other =
+        face.toImage(swapped ? face.look.rightEye.centre : face.look.leftEye.centre);
+    EXPECT_NEAR(leftEyeGroup.x, other.x, 1e-3);
+    EXPECT_NEAR(leftEyeGroup.y, other.y, 1e-3);
+    const Position outline = face.toImage(tracker.spec.landmarks[0].position);
+    EXPECT_NEAR(tracker.state.x[0], outline.x, 0.02f);
+    EXPECT_NEAR(tracker.state.y[0], outline.y, 0.02f);
   }
 }
 
@@ -386,11 +438,17 @@ TEST(ShapeTrack, SurvivesAStateThatMakesNoSense) {
   Tracker tracker;
   ASSERT_EQ(tracker.fit(kFace), 0);
   const FaceShapeState fitted = tracker.state;
+  // Such a shape cannot be refitted, so the state keeps the flowed points, in pixels, and the rest
+  // as the pose comparison left it.
   for (const float wild : {kNaN, std::numeric_limits<float>::infinity(), -1e30f}) {
     tracker.state = fitted;
     tracker.state.x[20] = wild;
+    FaceShapeState expected = tracker.state;
     EXPECT_EQ(tracker.track(tracker.image), FACE_ERROR_SHAPE_LOST);
-    EXPECT_NEAR(tracker.state.x[21], fitted.x[21], 1e-3);
+    expected.context.poseChanged = tracker.state.context.poseChanged;
+    EXPECT_TRUE(sameBytes(tracker.state, withPointsOf(expected, tracker.state)));
+    EXPECT_NEAR(tracker.state.x[21], 320 * fitted.x[21], 0.05);
+    EXPECT_NEAR(tracker.state.y[21], 240 * fitted.y[21], 0.05);
   }
   tracker.state = fitted;
   tracker.state.centerX = 3;
