@@ -236,7 +236,15 @@ void Value::moveFrom(Value& source) {
   if (context_ || source.context_ || isRelatedTo(source) || this == &sharedNull()) {
     return;
   }
-  takeContent(source);
+  if (source.type_ == ValueType::kReal) {
+    // Stored anew rather than taken, so that a special float meets the rules for storing one here
+    // too. Its kind is then whatever those rules chose, not necessarily the source's.
+    clear();
+    set(source.payload_.real);
+    source.clear();
+  } else {
+    takeContent(source);
+  }
   parent_ = std::exchange(source.parent_, nullptr);
 }
 

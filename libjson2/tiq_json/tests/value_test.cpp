@@ -261,6 +261,7 @@ TEST_F(ValueTest, SpecialFloatsFollowTheMode) {
     restartInParameterMode(mode);
     std::string whenStored;
     std::string whenWritten;
+    std::string whenMoved;
     for (const double number : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
       Value value(kReal);
       *value.getRealPointer() = number;
@@ -268,9 +269,15 @@ TEST_F(ValueTest, SpecialFloatsFollowTheMode) {
       const Value copy(value);
       EXPECT_EQ(copy.getType(), stored);
       whenStored += textOf(copy);
+      Value moved;
+      moved.moveFrom(value);
+      EXPECT_EQ(moved.getType(), stored);
+      EXPECT_EQ(value.getType(), kNull);
+      whenMoved += textOf(moved);
     }
     EXPECT_EQ(whenStored, text);
     EXPECT_EQ(whenWritten, text);
+    EXPECT_EQ(whenMoved, text);
   }
 }
 
@@ -295,6 +302,38 @@ TEST_F(ValueTest, TheSpecialFloatCallbackReplacesOrRejects) {
   EXPECT_TRUE(std::isnan(value["was"].getReal()));
   value.set(HUGE_VAL);
   EXPECT_THAT(listener.calls, ElementsAre("0 inf", "0 inf", "1 -inf", "1 inf"));
+}
+
+// An insertion stores a copy, which it then moves into place: the callback hears of both.
+TEST_F(ValueTest, InsertionsAskTheSpecialFloatCallbackAboutTheValueMovedIn) {
+  restartInParameterMode(SpecialFloatMode::kDouble);
+  const std::pair<const char*, void (*)(Value&, const Value&)> insertions[] = {
+      {"[]", [](Value& list, const Value& value) { list.getArrayPointer()->push_back(value); }},
+      {"[]", [](Value& list, const Value& value) { list.getArrayPointer()->push_front(value); }},
+      {"[0]",
+       [](Value& list, const Value& value) {
+         Array& array = *list.getArrayPointer();
+         array.insert(array.begin(), value);
+       }},
+      {"{}",
+       [](Value& list, const Value& value) {
+         list.getObjectPointer()->insert(KeyValue(String("key"), value));
+       }},
+  };
+  Value notANumber(kReal);
+  *notANumber.getRealPointer() = std::nan("");
+  const Value infinity(HUGE_VAL);
+  for (const auto& [container, insert] : insertions) {
+    SCOPED_TRACE(container);
+    Tree tree(std::string(R"({"list":)") + container + "}");
+    Listener listener{.substitute = &notANumber};
+    ASSERT_EQ(tree.setSpecialFloatCallback(Listener::onSpecialFloat, &listener), 0);
+    Value& list = *tree.find("list");
+    insert(list, infinity);
+    EXPECT_THAT(listener.calls, ElementsAre("1 inf", "1 nan"));
+    EXPECT_EQ(listener.lastParent, &list);
+    EXPECT_TRUE(std::isnan(list[0].getReal()));
+  }
 }
 
 TEST_F(ValueTest, SerializesDoubles) {

@@ -54,7 +54,8 @@ class Object {
   Value& operator[](const String& key);
   Value& operator[](const char* key);
   // Adds `member` unless its key is present, and returns the member with that key. When memory runs
-  // out the new member is null, or there is none and the result is end().
+  // out the new member is null, or there is none and the result is end(). The value is copied and
+  // then moved in, with a double stored anew each time, as Array's insertions do.
   iterator insert(const KeyValue& member);
 
   void erase(const String& key) { remove(findNode(key)); }

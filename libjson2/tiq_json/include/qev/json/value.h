@@ -175,8 +175,10 @@ class Value {
   // Links this value below `parent`, which drops its callbacks. Null makes it a root with a context
   // of its own, which can fail with QEV_JSON_ERROR_NOMEM.
   int32_t setParent(Value* parent);
-  // Takes the content and the parent of `source`, which is left null and without one. Does nothing
-  // when either has a context or one contains the other.
+  // Takes the content and the parent of `source`, which is left null and without one. A double is
+  // stored as set(double) stores it, so in parameter mode a NaN or an infinity goes through the
+  // special-float mode and callback again. Does nothing when either has a context or one contains
+  // the other.
   void moveFrom(Value& source);
 
  private:
