@@ -155,7 +155,9 @@ int32_t forEachProduct(const Json::Value& containers, bool requestedByLabel, Vis
 
 uint64_t announcedLinksOf(const Json::Value& category) { return category["size"].getUInteger(); }
 
-// Visits as many links as the category announces, or as it has if those are fewer.
+// Visits as many links as the category announces, or as it has if those are fewer. A link beyond
+// the end would read as null, which is neither a product nor a category, so the visitors that count
+// lose nothing, and an announced size far beyond the list costs no walk.
 template <class Visit>
 int32_t forEachLink(const Json::Value& category, Visit visit) {
   ElementCursor links(category["links"]);
@@ -165,22 +167,22 @@ int32_t forEachLink(const Json::Value& category, Visit visit) {
   return kOk;
 }
 
-// The category's sub-categories have been read, from the same links in the same order.
+// The category's sub-categories have been read, from the same links in the same order. Each link
+// that the category announces gets an entry; one beyond the end of "links" reads as null, so it
+// is a product with nothing in it.
 int32_t readLinks(CommerceContainer& container, const Json::Value& object) {
-  RETURN_IF_FAILED(container.links.allocate(announcedLinksOf(object)));
-  CommerceContainerLink* nextLink = container.links.begin();
   const CommerceSubCategory* nextSubCategory = container.category.subCategories.begin();
-  return forEachLink(object, [&](const Json::Value& linked) {
-    CommerceContainerLink& link = *nextLink++;
+  const auto readLink = [&](CommerceContainerLink& link, const Json::Value& linked) {
     if (isCategory(linked)) {
       link.kind = CommerceContainerKind::kCategory;
       link.subCategory = nextSubCategory++;
-    } else {
-      RETURN_IF_FAILED(link.product.allocate());
-      readSummary(*link.product, linked);
+      return kOk;
     }
+    RETURN_IF_FAILED(link.product.allocate());
+    readSummary(*link.product, linked);
     return kOk;
-  });
+  };
+  return readList(container.links, announcedLinksOf(object), object["links"], readLink);
 }
 
 }  // namespace

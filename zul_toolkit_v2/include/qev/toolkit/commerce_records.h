@@ -82,7 +82,7 @@ struct CommerceProduct : Record<CommerceProduct> {
 enum class CommerceContainerKind : uint32_t { kProduct = 0, kCategory = 1 };
 
 // One entry of a category. When the server announces more entries than it lists, the remaining
-// links are of kind kProduct and have no product.
+// links are of kind kProduct, each with a product of its own whose texts are empty.
 struct CommerceContainerLink {
   CommerceContainerKind kind = CommerceContainerKind::kProduct;
   OwnedRecord<CommerceProduct> product;              // only its label, name and image URL are set

@@ -216,7 +216,7 @@ TEST_F(CatalogueTest, ACategoryCountsOnlyTheLinksThatItAnnounces) {
   EXPECT_STREQ(top.subCategories[0].imageUrl, "map");
 }
 
-TEST_F(CatalogueTest, ASizeBeyondTheLinksEndsWithThem) {
+TEST_F(CatalogueTest, ASizeBeyondTheLinksCountsNullLinks) {
   const std::string links = R"(,"links":[{"container_type":"category","label":"A"}]}])";
   replyWith(R"([{"size":18446744073709551615)" + links);
   ASSERT_EQ(commerceGetCategories(categoriesRequest(), &categories_), 0);
@@ -227,7 +227,33 @@ TEST_F(CatalogueTest, ASizeBeyondTheLinksEndsWithThem) {
   replyWith(R"([{"size":3)" + links);
   ASSERT_EQ(commerceGetContainers({}, &containers_), 0);
   EXPECT_THAT(linksOf(containers_.get()->containers[0]),
-              ElementsAre("category A", "nothing", "nothing"));
+              ElementsAre("category A", "product ", "product "));
+}
+
+TEST_F(CatalogueTest, EachLinkBeyondTheListedOnesHasAnEmptyProductOfItsOwn) {
+  replyWith(R"([{"size":3,"links":[{"container_type":"product","label":"HAT","name":"Hat"}]}])");
+  ASSERT_EQ(commerceGetContainers({}, &containers_), 0);
+  const CommerceContainer& category = containers_.get()->containers[0];
+  EXPECT_EQ(category.category.numProducts, 1U);
+  EXPECT_TRUE(category.category.subCategories.empty());
+  ASSERT_THAT(linksOf(category), ElementsAre("product HAT", "product ", "product "));
+  EXPECT_NE(category.links[1].product.get(), category.links[2].product.get());
+  for (const uint64_t index : {1, 2}) {
+    const CommerceProduct& missing = *category.links[index].product;
+    EXPECT_STREQ(missing.name, "");
+    EXPECT_STREQ(missing.imageUrl, "");
+    EXPECT_FALSE(missing.requestedByLabel);
+    EXPECT_EQ(missing.skus[0].originalPrice, CommerceSku::kNoPrice);
+  }
+
+  const CommerceContainers copy = *containers_.get();
+  EXPECT_THAT(linksOf(copy.containers[0]), ElementsAre("product HAT", "product ", "product "));
+
+  // After the exchange's record and the containers come the links and their three products.
+  const host::CallFault fault(kGameAllocate, kInjectedError, /*nth=*/6);
+  EXPECT_EQ(commerceGetContainers({}, &containers_), kFailedToAllocate);
+  EXPECT_TRUE(fault.fired());
+  EXPECT_TRUE(containers_.get()->containers.empty());
 }
 
 TEST_F(CatalogueTest, ProductsComeFromTheContainersOrFromTheirLinks) {
