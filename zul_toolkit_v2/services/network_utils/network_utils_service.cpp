@@ -117,7 +117,10 @@ int32_t NetworkUtilsService::getBasicNetworkInfo(const NetworkUtilsGetBasicNetwo
                                                  Response<NetworkUtilsBasicNetworkInfo>& response,
                                                  RequestMessage&) {
   NetworkUtilsBasicNetworkInfo& info = *response.getForWorker();
-  RETURN_IF_FAILED(net_ctl::getState(&info.connectionState));
+  // Unlike the other queries, the connection state ends the handler with a positive result too.
+  if (const int32_t result = net_ctl::getState(&info.connectionState); result != kOk) {
+    return result;
+  }
   RETURN_IF_FAILED(readItem({14, info.item14}));
   return readNatInfo(info.natInfo);
 }
@@ -126,7 +129,9 @@ int32_t NetworkUtilsService::getDetailedNetworkInfo(
     const NetworkUtilsGetDetailedNetworkInfoRequest&, Response<DetailedInfo>& response,
     RequestMessage&) {
   DetailedInfo& info = *response.getForWorker();
-  RETURN_IF_FAILED(net_ctl::getState(&info.connectionState));
+  if (const int32_t result = net_ctl::getState(&info.connectionState); result != kOk) {
+    return result;
+  }
   RETURN_IF_FAILED(readNatInfo(info.natInfo));
   return readItems(info);
 }

@@ -4,6 +4,9 @@
 // Unlike all others, these requests do not reset their response first. A field that a request does
 // not read, or does not reach before it fails, keeps what it held.
 //
+// The two information requests end with the result of the connection-state query when that is not
+// 0, even a positive one; any later query ends them only with an error.
+//
 // request.h says what all entry functions have in common.
 #pragma once
 

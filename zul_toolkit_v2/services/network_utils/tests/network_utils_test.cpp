@@ -69,6 +69,19 @@ TEST_F(NetworkUtilsTest, TheBasicInfoKeepsWhatWasReadBeforeAFailure) {
   EXPECT_THAT(info.natInfo, FieldsAre(16, 2, ElementsAre(192, 0, 2, 1), Each(0)));
 }
 
+TEST_F(NetworkUtilsTest, AnyResultButZeroFromTheConnectionStateEndsTheRequest) {
+  for (const int32_t code : {1, kInjectedError}) {
+    SCOPED_TRACE(code);
+    const host::CallLog log(host::CallFilter("net_ctl::get*").onThread(kMainThread));
+    const host::CallFault fault("net_ctl::getState", code, host::kEveryCall);
+    EXPECT_EQ(readBasic(), code);
+    EXPECT_EQ(readDetailed(), code);
+    EXPECT_THAT(log.calls(), ElementsAre("net_ctl::getState", "net_ctl::getState"));
+    EXPECT_THAT(basic_.get()->item14, Each(0));
+    EXPECT_EQ(detailed_.get()->item1, 0U);
+  }
+}
+
 TEST_F(NetworkUtilsTest, EachItemFillsItsOwnField) {
   const host::CallLog log(host::CallFilter("net_ctl::get*").onThread(kMainThread));
   ASSERT_EQ(readDetailed(), 0);
