@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -15,11 +17,18 @@
 namespace qev::toolkit::zul::fuzz {
 namespace {
 
-// A reply can announce any count, and so ask for any amount of memory and any number of pages.
+// A reply can announce any count, and so ask for any amount of memory and any number of pages. A
+// game's allocator runs out long before the machine does, and so does this one.
 constexpr size_t kMaxGameBlockSize = size_t{4} << 20;
+constexpr size_t kGameMemoryBytes = size_t{64} << 20;
 constexpr size_t kMaxExchanges = 12;
 
+// Each block is preceded by its size, so that a release can return it to the budget. The header
+// keeps the block as aligned as malloc's.
+constexpr size_t kBlockHeaderBytes = alignof(std::max_align_t);
+
 std::atomic<int> liveGameBlocks = 0;
+std::atomic<size_t> liveGameBytes = 0;
 
 std::map<RequestType, std::vector<Scenario>>& scenarios() {
   static std::map<RequestType, std::vector<Scenario>> instance;
@@ -37,13 +46,30 @@ void* allocate(size_t size) {
   if (size > kMaxGameBlockSize) {
     return nullptr;
   }
+  if (liveGameBytes.fetch_add(size) + size > kGameMemoryBytes) {
+    liveGameBytes -= size;
+    return nullptr;
+  }
+  auto* const header = static_cast<std::byte*>(std::malloc(kBlockHeaderBytes + size));
+  if (header == nullptr) {
+    liveGameBytes -= size;
+    return nullptr;
+  }
+  std::memcpy(header, &size, sizeof(size));
   ++liveGameBlocks;
-  return std::malloc(size);
+  return header + kBlockHeaderBytes;
 }
 
 void deallocate(void* block) {
+  if (block == nullptr) {
+    return;
+  }
+  std::byte* const header = static_cast<std::byte*>(block) - kBlockHeaderBytes;
+  size_t size = 0;
+  std::memcpy(&size, header, sizeof(size));
+  liveGameBytes -= size;
   --liveGameBlocks;
-  std::free(block);
+  std::free(header);
 }
 
 void copyEvent(const CallbackEvent* event) { const CallbackEvent copy = *event; }
