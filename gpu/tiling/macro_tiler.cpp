@@ -156,6 +156,9 @@ int32_t copyFragment(const MacroTiler& tiler, const RegionCopy& copy, uint32_t f
     return kInvalidArgument;
   }
   RETURN_IF_FAILED(check(tiler, copy));
+  if (copy.region->isEmpty()) {
+    return kOk;  // sides are signed, so its whole tiles need not be empty
+  }
   if (tiler.microTileMode == kDepthTiling && tiler.numFragments > 1) {
     copyOneByOne(tiler, copy, fragment, 1);
     return kOk;

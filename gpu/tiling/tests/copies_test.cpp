@@ -155,16 +155,21 @@ TEST(RegionChecks, LetEmptyRegionsPassAndRefuseThoseThatDoNotFit) {
   for (const auto& parameters : {level(kLinearAligned, 32, 30, 20), level(kThin1d, 32, 30, 20),
                                  level(kThin2d, 32, 30, 20), level(kDepth2d64, 8, 30, 20, 1, 2)}) {
     SCOPED_TRACE(describe(parameters));
+    // Sides are signed, so one of 2^31 elements or more is empty; so is one that ends before it
+    // starts, even where the signed difference comes out positive.
     for (const SurfaceRegion empty : {SurfaceRegion{0xFFFFFFF8, 0, 0, 8, 8, 1},
                                       {0, 0xFFFFFFF8, 0, 8, 8, 1},
                                       {0, 0, 0xFFFFFFFF, 8, 8, 1},
-                                      {96, 0, 0, 96, 0xFFFFFFF8, 0xFFFFFFF8}}) {
+                                      {96, 0, 0, 96, 0xFFFFFFF8, 0xFFFFFFF8},
+                                      {0, 0, 0, 0x80000000, 20, 1},
+                                      {0, 5, 0, 30, 0x80000005, 1},
+                                      {0, 0, 1, 30, 20, 0xFFFFFFFF}}) {
       EXPECT_EQ(copyExpectingNoWrite(parameters, empty), 0);
     }
     for (const SurfaceRegion outside : {SurfaceRegion{0, 0, 0, 31, 20, 1},
                                         {0, 0, 0, 30, 21, 1},
                                         {0, 0, 0, 30, 20, 2},
-                                        {0, 0, 0, 0x80000000, 20, 1}}) {
+                                        {0, 0, 0, 0x7FFFFFFF, 20, 1}}) {
       EXPECT_EQ(copyExpectingNoWrite(parameters, outside), kInvalidArgument);
     }
     EXPECT_EQ(copyExpectingNoWrite(parameters, all, 29, 600), kInvalidArgument);

@@ -110,6 +110,9 @@ TEST(ElementCopier, MovesOnlyItsPartAndOnlyKnownSizes) {
 
   tileElements(&tiler, 0, 8, 8, tiled.data(), image.data(), origin, part, 12);
   EXPECT_EQ(tiled, Bytes(256));
+  const SurfaceRegion overlong = {3, 1, 0, 9, 2, 0x80000000};  // a side of 2^31 is empty
+  tileElements(&tiler, 0, 8, 8, tiled.data(), image.data(), origin, overlong, 1);
+  EXPECT_EQ(tiled, Bytes(256));
 
   tileElements(&tiler, 0, 8, 8, tiled.data(), image.data(), origin, part, 1);
   EXPECT_EQ((Bytes{tiled[6], tiled[7], tiled[18], tiled[19], tiled[22], tiled[23], tiled[66]}),
@@ -138,8 +141,10 @@ TEST(SplitRegion, GivesWholeTilesAndThenTheEdges) {
                                                         {8, 16, 3, 16, 18, 9},
                                                         {8, 8, 3, 16, 16, 4},
                                                         {8, 8, 8, 16, 16, 9}}));
+  // The last holds 2^31 whole tiles in a row, which as a signed side is none.
   for (const SurfaceRegion small :
-       {SurfaceRegion{0, 0, 0, 16, 16, 3}, SurfaceRegion{0xFFFFFFF9, 0, 0, 0xFFFFFFFF, 8, 4}}) {
+       {SurfaceRegion{0, 0, 0, 16, 16, 3}, SurfaceRegion{0xFFFFFFF9, 0, 0, 0xFFFFFFFF, 8, 4},
+        SurfaceRegion{3, 0, 0, 0x80000008, 8, 4}}) {
     EXPECT_EQ(piecesOf(small, 4), (Regions{{}, small}));
   }
 }

@@ -14,7 +14,8 @@
 //
 // Copies. The tiled pointer is the level's first byte. The linear image holds just the region: its
 // first element is (left, top, front), rows are `pitch` apart and slices `slicePitch`. The buffers
-// may have any alignment and must not overlap. An empty region is a success, wherever it lies.
+// may have any alignment and must not overlap. An empty region (see SurfaceRegion) is a success,
+// wherever it lies.
 // These give SURFACE_ADDRESSING_ERROR_INVALID_ARGUMENT, with nothing written:
 //   - a null pointer;
 //   - a region that reaches beyond the level's width, height, depth or padded pitch;
@@ -36,9 +37,19 @@
 
 namespace qev::gpu {
 
-// A box of elements, without `right`, `bottom` and `back` themselves.
+// A box of elements, without `right`, `bottom` and `back` themselves. Its sides are signed
+// numbers: a side that ends where it starts, before it or 2^31 or more after it holds nothing.
 struct SurfaceRegion {
-  constexpr bool isEmpty() const { return right <= left || bottom <= top || back <= front; }
+  static constexpr uint32_t kMaxSide = INT32_MAX;
+
+  static constexpr bool holdsElements(uint32_t start, uint32_t end) {
+    return end > start && end - start <= kMaxSide;
+  }
+
+  constexpr bool isEmpty() const {
+    return !holdsElements(left, right) || !holdsElements(top, bottom) ||
+           !holdsElements(front, back);
+  }
   constexpr bool operator==(const SurfaceRegion&) const = default;
 
   uint32_t left = 0;
