@@ -34,8 +34,8 @@ TileMode chooseTileMode(const Spec& spec) {
 bool isValid(const Spec& spec) {
   const bool hasPlane =
       spec.zFormat != ZFormat::kInvalid || spec.stencilFormat != StencilFormat::kInvalid;
-  return hasPlane && fitsTargetFields(spec) && spec.zFormat <= ZFormat::k32Float &&
-         chooseTileMode(spec) <= TileMode::kDepthPrt2d1024 &&
+  return hasPlane && fitsTargetFields(spec) && spec.log2Samples <= kMaxLog2Samples &&
+         spec.zFormat <= ZFormat::k32Float && chooseTileMode(spec) <= TileMode::kDepthPrt2d1024 &&
          ((spec.flags & Spec::kHtile) == 0 || canHaveMetadata(spec.minGpuMode)) &&
          ((spec.flags & Spec::kHtileTextureCompatible) == 0 || spec.log2Samples == 0);
 }

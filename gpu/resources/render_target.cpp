@@ -32,8 +32,9 @@ bool isTargetFormat(DataFormat format) {
 bool isValid(const RenderTargetSpec& spec) {
   constexpr uint32_t kMetadataFlags =
       RenderTargetSpec::kCmask | RenderTargetSpec::kFmask | RenderTargetSpec::kDcc;
-  return fitsTargetFields(spec) && spec.log2Fragments <= spec.log2Samples &&
-         isTargetFormat(spec.format) &&
+  // The sample count is bounded only by its field; the fragments come from the samples.
+  return fitsTargetFields(spec) && spec.log2Samples <= RenderTarget::Log2Samples::kMax &&
+         spec.log2Fragments <= spec.log2Samples && isTargetFormat(spec.format) &&
          ((spec.flags & kMetadataFlags) == 0 || canHaveMetadata(spec.minGpuMode));
 }
 

@@ -24,7 +24,7 @@ constexpr bool isValidExtent(uint32_t width, uint32_t height, uint32_t pitch) {
 template <typename TargetSpec>
 constexpr bool fitsTargetFields(const TargetSpec& spec) {
   return isValidExtent(spec.width, spec.height, spec.pitch) &&
-         isCountUpTo(spec.numSlices, kMaxTargetSlices) && spec.log2Samples <= kMaxLog2Samples;
+         isCountUpTo(spec.numSlices, kMaxTargetSlices);
 }
 
 // An enhanced GPU cannot use metadata with the base tiling fields.

@@ -111,7 +111,7 @@ TEST(RenderTarget, RefusesBadSpecs) {
                  {"a pitch of part of a tile", [](Spec& s) { s.width = 100; }},
                  {"no slices", [](Spec& s) { s.numSlices = 0; }},
                  {"too many slices", [](Spec& s) { s.numSlices = 2049; }},
-                 {"too many samples", [](Spec& s) { s.log2Samples = 5; }},
+                 {"more samples than their field holds", [](Spec& s) { s.log2Samples = 8; }},
                  {"more fragments than samples", [](Spec& s) { s.log2Fragments = 2; }},
                  {"no such tile mode", [](Spec& s) { s.tileMode = TileMode{32}; }},
                  {"no format", [](Spec& s) { s.format = {0x700}; }},
@@ -121,6 +121,14 @@ TEST(RenderTarget, RefusesBadSpecs) {
                  {"no component swap", [](Spec& s) { s.format = {0x3AC00A}; }},
              });
   EXPECT_EQ(colorTarget(sound).getColorSizeAlign(), packed(0, 4)) << "2 TiB";
+}
+
+TEST(RenderTarget, TakesAsManySamplesAsTheirFieldHolds) {
+  for (const uint32_t log2Samples : {5u, 7u}) {
+    const RenderTarget target =
+        colorTarget({.width = 64, .height = 64, .format = kRgba8, .log2Samples = log2Samples});
+    EXPECT_EQ(target.words[5] >> 12 & 7, log2Samples);
+  }
 }
 
 TEST(RenderTarget, EnhancedGpuHasNoMetadataWithBaseTiling) {

@@ -44,8 +44,8 @@ struct RenderTargetSpec {
   DataFormat format = kUnsetFormat;  // see setDataFormat()
   TileMode tileMode = TileMode::kLinearAligned;
   GpuMode minGpuMode = getGpuMode();  // kEnhanced lays out with the alternate tiling fields
-  uint32_t log2Samples = 0;
-  uint32_t log2Fragments = 0;  // at most `log2Samples`
+  uint32_t log2Samples = 0;           // up to 7
+  uint32_t log2Fragments = 0;         // at most `log2Samples`
   uint32_t flags = 0;
 };
 static_assert(sizeof(RenderTargetSpec) == 40);
