@@ -221,15 +221,16 @@ PackedSizeAlign RenderTarget::setupFmask() {
   }
   const bool isThin = hasMicroTileMode(getTileMode(), ADDR_SURF_THIN_MICRO_TILING);
   FmaskTileModeIndex::set(words, isThin ? getTileMode() : TileMode::kThin2d);
-  Compression::set(words, true);
 
   uint64_t size = 0;
   uint32_t align = 0;
   uint32_t pitch = 0;
   uint32_t height = 0;
+  // Without a layout there is no plane for the GPU to compress into.
   if (computeFmaskInfo(&size, &align, &pitch, &height, this) != kOk) {
     return 0;
   }
+  Compression::set(words, true);
   FmaskPitchTileMax::set(words, toTileMax(pitch));
   FmaskSliceTileMax::set(words, toSliceTileMax(pitch, height));
   return packSizeAlign(size, align);

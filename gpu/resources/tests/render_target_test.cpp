@@ -129,6 +129,14 @@ TEST(RenderTarget, TakesAsManySamplesAsTheirFieldHolds) {
         colorTarget({.width = 64, .height = 64, .format = kRgba8, .log2Samples = log2Samples});
     EXPECT_EQ(target.words[5] >> 12 & 7, log2Samples);
   }
+
+  // No fmask has a layout for 128 samples, so the target must not claim one.
+  Spec spec = kMultisampled;
+  spec.log2Samples = 7;
+  spec.log2Fragments = 3;
+  const RenderTarget target = colorTarget(spec);
+  EXPECT_EQ(target.words[4] & (1u << 14), 0u);
+  EXPECT_EQ(target.getFmaskSizeAlign(), 0u);
 }
 
 TEST(RenderTarget, EnhancedGpuHasNoMetadataWithBaseTiling) {
