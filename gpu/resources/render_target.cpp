@@ -185,6 +185,8 @@ int32_t RenderTarget::initFromTexture(const Texture* texture, uint32_t mipLevel,
     DccAddress::set(words, Texture::MetadataAddress::get(texture->words));
   }
   if (cmaskSizeAlign != nullptr) {
+    // The slice word must be one slice of the plane, which covers every slice of the view. The
+    // texture gives a volume one slice, where the view has one for each depth of the level.
     const bool isVolume = texture->getType() == TextureType::k3d;
     *cmaskSizeAlign = setupCmask(isVolume ? getNumSlices() : texture->getNumSlices());
   }
