@@ -393,6 +393,16 @@ TEST(FmaskTexture, FromATarget) {
   EXPECT_EQ(reader.initFromFmask(nullptr), kInvalidArgument);
 }
 
+TEST(FmaskTexture, HoldsTheSlicesOfTheView) {
+  RenderTarget target = colorTarget(kMultisampled);
+  RenderTarget::FirstSlice::set(target.words, 1);
+  auto reader = poisoned<Texture>();
+  EXPECT_EQ(reader.initFromFmask(&target), 0);
+  EXPECT_EQ(reader.words,
+            (TextureWords{0, 0x13500000, 0x711FC77F, 0x94E00224, 0xFFE000, 0, 0x1000000, 0}));
+  EXPECT_EQ(reader.getSizeAlignPacked(), packed(9'437'184, 65536));
+}
+
 TEST(FmaskTexture, FromNumbers) {
   auto reader = poisoned<Texture>();
   EXPECT_EQ(reader.initAsFmask(100, 60, 1, 0, TileMode::kThin2d, 2, 2), packed(32768, 32768));
