@@ -164,16 +164,19 @@ int32_t SessionService::getInfo(const SessionGetInfoRequest& request, SessionInf
   });
 }
 
-int32_t SessionService::search(const SessionSearchRequest& request, Sessions& payload,
+// A kind of search that this service does not know is no search at all: the request succeeds and
+// leaves the payload as the game handed it in.
+int32_t SessionService::search(const SessionSearchRequest& request, Response<Sessions>& response,
                                RequestMessage& message) {
-  switch (request.searchType) {
-    case SessionSearchRequest::SearchType::kFriends:
-      return searchFriendsSessions(request, payload, message);
-    case SessionSearchRequest::SearchType::kUsers:
-      return searchUsersSessions(request, payload, message);
-    default:
-      return QEV_TOOLKIT_ZUL_V2_ERROR_INCORRECT_ARGUMENTS;
+  using SearchType = SessionSearchRequest::SearchType;
+  const bool ofFriends = request.searchType == SearchType::kFriends;
+  if (!ofFriends && request.searchType != SearchType::kUsers) {
+    return kOk;
   }
+  response.reset();
+  Sessions& payload = *response.getForWorker();
+  return ofFriends ? searchFriendsSessions(request, payload, message)
+                   : searchUsersSessions(request, payload, message);
 }
 
 int32_t SessionService::searchFriendsSessions(const SessionSearchRequest& request,

@@ -37,7 +37,7 @@ class SessionService final : public ModuleService {
   // info_and_search.cpp
   static int32_t getInfo(const SessionGetInfoRequest& request, SessionInfo& payload,
                          RequestMessage& message);
-  static int32_t search(const SessionSearchRequest& request, Sessions& payload,
+  static int32_t search(const SessionSearchRequest& request, Response<Sessions>& response,
                         RequestMessage& message);
   static int32_t searchFriendsSessions(const SessionSearchRequest& request, Sessions& payload,
                                        RequestMessage& message);

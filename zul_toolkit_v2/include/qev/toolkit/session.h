@@ -6,7 +6,7 @@
 // request.h says what all entry functions have in common. Here they also refuse, with
 // INCORRECT_ARGUMENTS, an empty `sessionId` and any text in use that has no terminator in its
 // field. A request that selects its kind with a value beyond those listed is accepted, and ends
-// with INCORRECT_ARGUMENTS without anything being sent.
+// with INCORRECT_ARGUMENTS without anything being sent; a search is the exception (see there).
 #pragma once
 
 #include <cstddef>
@@ -124,6 +124,9 @@ struct SessionSearchRequest : Request<RequestType::kSessionSearch> {
   SearchType searchType = SearchType::kInvalid;  // must be set
 };
 
+// A `searchType` beyond those listed passes with any other field as for kFriends, and the search
+// then completes with 0 at once, sending nothing and leaving the payload as it was.
+//
 // When the game's allocator fails, a search of kFriends keeps the sessions that it had read, and
 // one of kUsers keeps none.
 QEV_EXPORT int32_t sessionSearch(const SessionSearchRequest& request, Response<Sessions>* response);

@@ -10,6 +10,7 @@ enum class Outcome {
   kSent,
   kRefused,        // by the entry function
   kEndsWithError,  // accepted, and then nothing is sent
+  kDoesNothing,    // accepted, and completed without sending anything
 };
 using enum Outcome;
 
@@ -44,7 +45,8 @@ class SessionEntriesTest : public SessionTest {
       R request = valid;
       change(request);
       Response<T> response;
-      EXPECT_EQ(entry(request, &response), outcome == kSent ? kOk : kIncorrectArguments);
+      const bool succeeds = outcome == kSent || outcome == kDoesNothing;
+      EXPECT_EQ(entry(request, &response), succeeds ? kOk : kIncorrectArguments);
       EXPECT_EQ(response.getState() == ResponseState::kConstructed, outcome == kRefused);
       EXPECT_EQ(host::takeWebRequests().size(), outcome == kSent ? 1U : 0U);
     }
@@ -160,7 +162,7 @@ TEST_F(SessionEntriesTest, JoiningReadingAndSearching) {
   expectOutcomes(sessionSearch, searchOf(SearchType::kFriends),
                  {
                      CASE(kRefused, r.searchType = SearchType{0}),
-                     CASE(kEndsWithError, r.searchType = SearchType{3}),
+                     CASE(kDoesNothing, r.searchType = SearchType{3}),
                      CASE(kSent, r.numAccountIds = 51, r.limit = 0),
                      CASE(kRefused, r.index = 5),
                      CASE(kRefused, r.limit = 101),
@@ -196,11 +198,14 @@ TEST_F(SessionEntriesTest, Invitations) {
                   CASE(kEndsWithError, r.mode = InvitationsMode{2})});
 }
 
-TEST_F(SessionEntriesTest, AnUnknownKindStillResetsThePayload) {
+TEST_F(SessionEntriesTest, AnUnknownKindOfSearchSucceedsAndLeavesThePayloadAlone) {
   Response<Sessions> found;
   ASSERT_EQ(found.get()->sessions.allocate(1), kOk);
-  EXPECT_EQ(sessionSearch(searchOf(SearchType{3}), &found), kIncorrectArguments);
-  EXPECT_EQ(found.get()->numSessions(), 0U);
+  copyText(found.get()->sessions[0].sessionId, "kept");
+  EXPECT_EQ(sessionSearch(searchOf(SearchType{3}), &found), kOk);
+  ASSERT_EQ(found.get()->numSessions(), 1U);
+  EXPECT_STREQ(found.get()->sessions[0].sessionId, "kept");
+  EXPECT_THAT(host::takeWebRequests(), ::testing::IsEmpty());
 }
 
 }  // namespace
