@@ -184,12 +184,14 @@ int32_t MatchingService::joinFirstRoom(const Caller& caller, MatchingRooms& foun
   return joinCheckedRoom(join, {caller, join.joinAllLocalUsers, found.rooms[0]});
 }
 
-// The creation runs for the searching user, whichever its own header names.
+// The creation runs for the searching user, whichever its own header names. The room that it is
+// to fill is in the payload before the creation's own checks run, and stays there if they fail.
 int32_t MatchingService::createInstead(const MatchingCreateRoomRequest& request,
                                        const Caller& caller, MatchingRooms& found) {
+  RETURN_IF_FAILED(requireNobodyInRoom());
+  RETURN_IF_FAILED(found.rooms.allocate(1));
   RoomName name;
   RETURN_IF_FAILED(checkCreation(request, caller, name));
-  RETURN_IF_FAILED(found.rooms.allocate(1));
   return createCheckedRoom(request, name, {caller, request.joinAllLocalUsers, found.rooms[0]});
 }
 

@@ -179,7 +179,9 @@ struct MatchingSearchRoomsRequest : Request<RequestType::kMatchingSearchRooms> {
   bool searchOption08 = true;
 };
 
-// When it joins or creates a room, that is the only one in the payload and gives the result.
+// When it joins or creates a room, that is the only one in the payload and gives the result. Once
+// no local user is found in a room, that room stays in the payload, filled as far as it got, even
+// when the join or the creation fails.
 QEV_EXPORT int32_t matchingSearchRooms(const MatchingSearchRoomsRequest& request,
                                        Response<MatchingRooms>* response);
 

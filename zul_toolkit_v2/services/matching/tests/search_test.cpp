@@ -183,6 +183,24 @@ TEST_F(MatchingSearchTest, ARoomIsCreatedForTheSearcherWhenNoneIsFound) {
   EXPECT_EQ(search(request), kAlreadyInRoom);
 }
 
+TEST_F(MatchingSearchTest, ACreationThatFailsItsChecksLeavesItsEmptyRoomInThePayload) {
+  MatchingCreateRoomRequest fallback = creation();
+  MatchingSearchRoomsRequest request;
+  request.createRequest = &fallback;
+  {
+    const host::CallFault fault("online_manager::getOnlineId", kInjectedError);
+    EXPECT_EQ(search(request), kInjectedError);
+    ASSERT_EQ(found_.get()->numRooms(), 1U);
+    EXPECT_EQ(found_.get()->rooms[0].roomId, 0U);
+  }
+  const MatchingAttribute unknown = attribute("unknown", 1);
+  fallback.attributes = &unknown;
+  fallback.numAttributes = 1;
+  EXPECT_EQ(search(request), int32_t(0x80552f1e));
+  EXPECT_THAT(names(), ElementsAre(""));
+  EXPECT_THAT(host::allRooms(), IsEmpty());
+}
+
 TEST_F(MatchingSearchTest, AHiddenRoomStaysHiddenThroughAnUpdate) {
   MatchingCreateRoomRequest request = creation();
   request.visibility = RoomVisibility::kHidden;
