@@ -131,17 +131,24 @@ constexpr EventReader kEventReaders[] = {
     {RoomEvent::kSignalingTypeChanged, readAs<matching::SignalingType, readSignalingType>},
 };
 
-int32_t readConnection(uint16_t contextId, uint64_t roomId, MatchingMember& member) {
+// Both are asked for, whichever fails, and a field whose query failed stays 0. True when both
+// were read.
+bool readConnection(uint16_t contextId, uint64_t roomId, MatchingMember& member) {
   using Code = matching::ConnectionInfoCode;
-  matching::ConnectionInfo info;
-  RETURN_IF_FAILED(
-      matching::getConnectionInfo(contextId, roomId, member.memberId, Code::kRoundTripTime, &info));
-  member.roundTripTime = info.value;
-  RETURN_IF_FAILED(
-      matching::getConnectionInfo(contextId, roomId, member.memberId, Code::kAddress, &info));
-  member.address = info.value;
-  member.port = info.port;
-  return kOk;
+  matching::ConnectionInfo time;
+  const bool hasTime = matching::getConnectionInfo(contextId, roomId, member.memberId,
+                                                   Code::kRoundTripTime, &time) >= 0;
+  if (hasTime) {
+    member.roundTripTime = time.value;
+  }
+  matching::ConnectionInfo address;
+  const bool hasAddress = matching::getConnectionInfo(contextId, roomId, member.memberId,
+                                                      Code::kAddress, &address) >= 0;
+  if (hasAddress) {
+    member.address = address.value;
+    member.port = address.port;
+  }
+  return hasTime && hasAddress;
 }
 
 }  // namespace
@@ -188,7 +195,7 @@ void MatchingService::onSignalingEvent(uint16_t contextId, uint64_t roomId, uint
     MatchingMember& member = *refresh.member;
     if (!isConnected || error < 0) {
       member.connectionStatus = ConnectionStatus::kNotConnected;
-    } else if (readConnection(contextId, roomId, member) < 0) {
+    } else if (!readConnection(contextId, roomId, member)) {
       member.connectionStatus = ConnectionStatus::kConnectedWithoutInfo;
     } else {
       member.connectionStatus = ConnectionStatus::kConnected;

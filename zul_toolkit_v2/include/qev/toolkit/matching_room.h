@@ -48,7 +48,8 @@ enum class TriState : uint32_t { kUnchanged = 0, kYes = 1, kNo = 2 };
 enum class ConnectionStatus : uint32_t {
   kUnknown = 0,
   kConnected = 1,
-  kConnectedWithoutInfo = 2,  // the time, or the address and port, could not be read
+  // The time, or the address and port, could not be read. Whichever could is given all the same.
+  kConnectedWithoutInfo = 2,
   kNotConnected = 3,
 };
 

@@ -104,8 +104,14 @@ TEST_F(MatchingNotificationsTest, ConnectionsAreReportedAsFarAsTheyCanBeRead) {
   EXPECT_THAT(connection(0x5103), ElementsAre(0, 0, 0, 0));
   EXPECT_THAT(connection(0x5102), ElementsAre(1, 25'000, 0xc0000201, 9001));
   EXPECT_THAT(connection(0x5102, -1), ElementsAre(3, 0, 0, 0));
-  const host::CallFault fault("matching::getConnectionInfo", kInjectedError, 2);
-  EXPECT_THAT(connection(0x5102), ElementsAre(2, 25'000, 0, 0));
+  {
+    const host::CallFault fault("matching::getConnectionInfo", kInjectedError, 2);
+    EXPECT_THAT(connection(0x5102), ElementsAre(2, 25'000, 0, 0));
+  }
+  {
+    const host::CallFault fault("matching::getConnectionInfo", kInjectedError, 1);
+    EXPECT_THAT(connection(0x5102), ElementsAre(2, 0, 0xc0000201, 9001)) << "the address is read";
+  }
   EXPECT_THAT(connection(0x5101), ElementsAre(3, 0, 0, 0));
 }
 
