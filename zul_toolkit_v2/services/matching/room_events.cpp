@@ -1,6 +1,7 @@
 // Turns the library's events into notifications, on its thread. The attribute table is out of reach
 // here, so values travel as nameless records, which room_refresh.cpp reads on the main thread.
 #include <algorithm>
+#include <type_traits>
 
 #include "core/submit.h"
 #include "services/matching/matching_service.h"
@@ -162,7 +163,10 @@ void MatchingService::notify(uint16_t contextId, uint64_t roomId, Fill fill) {
     return;
   }
   queueNotification<N>(Priority::kUrgent, [&](N& notification) {
-    notification.serviceLabel = slot->serviceLabel;
+    // A room message keeps the label of the request defaults: of the slot it takes only the user.
+    if constexpr (std::is_same_v<N, RefreshRoom>) {
+      notification.serviceLabel = slot->serviceLabel;
+    }
     notification.async = true;
     notification.roomId = roomId;
     notification.userId = userId;

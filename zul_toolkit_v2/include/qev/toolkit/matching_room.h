@@ -235,10 +235,12 @@ struct RefreshRoomFields : Notification<RefreshRoomFields, RequestType::kNotific
   }
 };
 
-// Something changed in the room. A copy that cannot be allocated in full is left reset.
+// Something changed in the room. A copy that cannot be allocated in full is left reset. Its
+// header's service label is that of the user's latest request to this service.
 struct RefreshRoom : AllOrNothing<RefreshRoomFields> {};
 
-// A member's message; one that was sent to all comes back to its sender too.
+// A member's message; one that was sent to all comes back to its sender too. Its header's service
+// label is that of the request defaults.
 struct NewRoomMessage : Notification<NewRoomMessage, RequestType::kNotificationNewRoomMessage> {
   uint64_t roomId = 0;
   uint64_t size = 0;  // of a chat message, with the terminator that its sender should have sent

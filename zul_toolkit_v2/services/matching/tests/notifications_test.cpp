@@ -183,6 +183,26 @@ TEST_F(MatchingNotificationsTest, AnUpdateThatIsNotWholeChangesNothing) {
   EXPECT_EQ(textOf(refresh, "mode") + textOf(refresh, "map"), "\4dune");
 }
 
+// Requests start with a label of their own, so that a notification's origin shows.
+class MatchingLabelsTest : public MatchingNotificationsTest {
+ protected:
+  static constexpr uint32_t kDefaultLabel = 3;
+  static constexpr uint32_t kRoomLabel = 6;
+
+  MatchingLabelsTest() { params_.requestDefaults.serviceLabel = kDefaultLabel; }
+};
+
+TEST_F(MatchingLabelsTest, ARoomMessageTakesOnlyTheUserFromTheRoomsContext) {
+  auto request = creation();
+  request.serviceLabel = kRoomLabel;
+  ASSERT_EQ(create(request), kRoomHasNoSession);
+  host::peerJoin(roomId_, {kPeer});
+  EXPECT_EQ(take<RefreshRoom>().at(0).serviceLabel, kRoomLabel);
+  host::peerSendMessage(roomId_, 2, {1, 2, 3});
+  const NewRoomMessage message = take<NewRoomMessage>().at(0);
+  EXPECT_EQ(std::pair(message.userId, message.serviceLabel), std::pair(kUser, kDefaultLabel));
+}
+
 TEST_F(MatchingNotificationsTest, ValuesOfAnySizeStayWithinTheirFields) {
   for (const size_t size : {0, 1, 47, 63, 65, 257, 5000}) {
     SCOPED_TRACE(size);
