@@ -36,8 +36,9 @@ void copyJoin(MatchingJoinRoomRequest& copy, RequestBuffers& buffers) {
   buffers.copy(copy.attributes, copy.numAttributes);
 }
 
+// A text that fills the data area has no room for its terminator; the service refuses it.
 void terminateChat(MatchingSendRoomMessageRequest& copy, RequestBuffers& /*buffers*/) {
-  if (copy.isChat) {
+  if (copy.isChat && copy.size < kMaxRoomMessageSize) {
     copy.data[copy.size] = '\0';
   }
 }

@@ -222,9 +222,8 @@ int32_t checkKick(const MatchingKickOutRoomMemberRequest& r) {
 
 int32_t checkRoomMessage(const MatchingSendRoomMessageRequest& r) {
   RETURN_IF_FAILED(checkRoomId(r));
-  const uint64_t maxSize = r.isChat ? kMaxRoomMessageSize - 1 : kMaxRoomMessageSize;
-  RETURN_IF_FAILED(
-      require(r.size >= 1 && r.size <= maxSize, QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_DATA_SIZE));
+  // A size beyond the data area passes here; the service refuses it.
+  RETURN_IF_FAILED(require(r.size != 0, QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_DATA_SIZE));
   return require(isList(r.members, r.numMembers), QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_MEMBERS_LIST);
 }
 

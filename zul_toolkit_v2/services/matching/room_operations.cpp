@@ -81,6 +81,9 @@ int32_t MatchingService::kickOutRoomMember(const MatchingKickOutRoomMemberReques
 int32_t MatchingService::sendRoomMessage(const MatchingSendRoomMessageRequest& request,
                                          Empty& /*payload*/, RequestMessage& message) {
   RETURN_IF_FAILED(checkRoom(request.userId, request.roomId));
+  // What is sent has to lie within the data area, a chat text's terminator included.
+  const uint64_t maxSize = request.isChat ? kMaxRoomMessageSize - 1 : kMaxRoomMessageSize;
+  RETURN_IF_FAILED(require(request.size <= maxSize, QEV_TOOLKIT_ZUL_V2_ERROR_INVALID_DATA_SIZE));
   const uint64_t sizeWithTerminator = request.size + (request.isChat ? 1 : 0);
   matching::SendMessageRequest record{.roomId = request.roomId,
                                       .data = {request.data, sizeWithTerminator}};

@@ -207,8 +207,6 @@ TEST_F(MatchingEntriesTest, MessagesKicksAndReads) {
   expectRefusals(matchingSendRoomMessage, message,
                  {{0x80552f1a, [](auto& r) { r.roomId = 0; }},
                   {0x80552f31, [](auto& r) { r.size = 0; }},
-                  {0x80552f31, [](auto& r) { r.size = 1025; }},
-                  {0x80552f31, [](auto& r) { r.isChat = true; }},
                   {0x80552f18, [](auto& r) { r.numMembers = 2; }}});
 
   auto kick = about<MatchingKickOutRoomMemberRequest>();

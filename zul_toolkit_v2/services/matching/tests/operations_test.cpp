@@ -245,6 +245,28 @@ TEST_F(MatchingOperationsTest, MessagesGoToAllToOneOrToAList) {
   EXPECT_EQ(received, (decltype(received){{false, 2, 1, 1}, {true, 3, 1, 3}}));
 }
 
+TEST_F(MatchingOperationsTest, AMessageBeyondItsDataAreaIsTakenInButNotSent) {
+  ASSERT_EQ(create(creation()), kRoomHasNoSession);
+  constexpr int32_t kInvalidDataSize = 0x80552f31;
+  const std::vector<std::tuple<uint64_t, bool, int32_t>> cases = {
+      {1024, false, kOk},
+      {1025, false, kInvalidDataSize},
+      {1023, true, kOk},
+      {1024, true, kInvalidDataSize},
+      {UINT64_MAX, true, kInvalidDataSize},
+  };
+  for (const auto& [size, isChat, code] : cases) {
+    SCOPED_TRACE(testing::Message() << size << (isChat ? " chat" : ""));
+    auto request = asynchronous(about<MatchingSendRoomMessageRequest>());
+    request.size = size;
+    request.isChat = isChat;
+    const int32_t requestId = matchingSendRoomMessage(request, &empty_);
+    ASSERT_GT(requestId, 0) << "refused by the entry";
+    EXPECT_EQ(events_.waitForEnd(requestId).response->getReturnCode(), code);
+    EXPECT_THAT(host::takeSentRoomMessages(), SizeIs(code == kOk ? 1 : 0));
+  }
+}
+
 TEST_F(MatchingOperationsTest, AttributesAreReadFromTheServer) {
   ASSERT_EQ(create(creation()), kRoomHasNoSession);
   host::peerChangeRoom(roomId_,
