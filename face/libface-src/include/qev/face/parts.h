@@ -4,7 +4,7 @@
 //   FacePartPoint points[kMainPartCount];
 //   faceDetectParts(pixels, width, height, stride, model, 1, 1, &face, points, kMainPartCount,
 //                   &count, work.data(), work.size());
-//   if (count == kMainPartCount) { ... }
+//   if (std::ranges::count(points, kPartNone, &FacePartPoint::type) == 0) { ... }
 //
 // The face is cut once into a small window, turned upright by its roll, and each part is looked for
 // in its own region of that window, every `stepX` and `stepY` pixels (1 to the image's width and
