@@ -161,10 +161,10 @@ TEST(Placement, MovesEachGroupWithThePointPassedForItAndLeavesTheRest) {
       {{points.leftEye, points.rightEye, points.nose, points.mouth}, {0, 0, 0, 0, 62, -59, 3, 4}},
   };
   for (const auto& [passed, expected] : cases) {
+    SCOPED_TRACE(passed[0].x == points.rightEye.x ? "in order" : "eyes swapped");
     const LandmarkShape placed = placeMeanShape(bench.set, points, passed);
     for (int32_t i = 0; i < countOf(std::span(ids)); ++i) {
-      EXPECT_NEAR(placed[i].x, expected[i], 1e-3)
-          << "case " << &passed - &cases[0].passed << ", id " << ids[i];
+      EXPECT_NEAR(placed[i].x, expected[i], 1e-3) << "id " << ids[i];
     }
   }
 }
