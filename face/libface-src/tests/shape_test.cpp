@@ -291,7 +291,7 @@ TEST(ShapeFit, DescribesTheFace) {
   EXPECT_LT(tracker.meanError(face), 1);
 }
 
-TEST(ShapeFit, DependsNotOnThePlaceOfTheFace) {
+TEST(ShapeFit, FitsAFaceWhereverItIsInTheImage) {
   Tracker tracker(640, 480);
   for (const Position centre : {Position{100, 100}, {300, 220}, {540, 380}}) {
     const DrawnFace face = {centre, 100, -0.3f};
@@ -353,19 +353,16 @@ TEST(ShapeFit, HoldsAShapeTooSmallToFitAsPlacedInPixels) {
     expected.count = kPointCount;
     expected.context.fitted = 0;
     EXPECT_TRUE(sameBytes(tracker.state, expected));
-    const Position rightEyeGroup = tracker.centroidOfIds(21, 28);
-    const Position onto =
-        face.toImage(swapped ? face.look.leftEye.centre : face.look.rightEye.centre);
-    EXPECT_NEAR(rightEyeGroup.x, onto.x, 1e-3);
-    EXPECT_NEAR(rightEyeGroup.y, onto.y, 1e-3);
-    const Position leftEyeGroup = tracker.centroidOfIds(13, 20);
-    const Position other =
-        face.toImage(swapped ? face.look.rightEye.centre : face.look.leftEye.centre);
-    EXPECT_NEAR(leftEyeGroup.x, other.x, 1e-3);
-    EXPECT_NEAR(leftEyeGroup.y, other.y, 1e-3);
-    const Position outline = face.toImage(tracker.spec.landmarks[0].position);
-    EXPECT_NEAR(tracker.state.x[0], outline.x, 0.02f);
-    EXPECT_NEAR(tracker.state.y[0], outline.y, 0.02f);
+    const auto expectAt = [](Position held, Position drawn, float tolerance) {
+      EXPECT_NEAR(held.x, drawn.x, tolerance);
+      EXPECT_NEAR(held.y, drawn.y, tolerance);
+    };
+    const Position& rightEyeTarget = swapped ? face.look.leftEye.centre : face.look.rightEye.centre;
+    const Position& leftEyeTarget = swapped ? face.look.rightEye.centre : face.look.leftEye.centre;
+    expectAt(tracker.centroidOfIds(21, 28), face.toImage(rightEyeTarget), 1e-3f);
+    expectAt(tracker.centroidOfIds(13, 20), face.toImage(leftEyeTarget), 1e-3f);
+    expectAt({tracker.state.x[0], tracker.state.y[0]},
+             face.toImage(tracker.spec.landmarks[0].position), 0.02f);
   }
 }
 
