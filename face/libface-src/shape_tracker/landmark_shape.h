@@ -63,7 +63,8 @@ class LandmarkShape {
   void readState(const FaceShapeState& state, int32_t imageWidth, int32_t imageHeight);
   void writePoints(FaceShapeState& state, int32_t imageWidth, int32_t imageHeight) const;
 
-  // Only the state's `x` and `y`, in pixels, as a shape is held until a refit has stored it.
+  // Only the state's `x` and `y`, and in pixels: the state holds a shape so until a refit has
+  // stored it in fractions of the image.
   void writePixels(FaceShapeState& state) const;
 
  private:
