@@ -157,7 +157,7 @@ int32_t copyFragment(const MacroTiler& tiler, const RegionCopy& copy, uint32_t f
   }
   RETURN_IF_FAILED(check(tiler, copy));
   if (copy.region->isEmpty()) {
-    return kOk;  // sides are signed, so its whole tiles need not be empty
+    return kOk;  // before splitRegion(), which would find whole tiles in some
   }
   if (tiler.microTileMode == kDepthTiling && tiler.numFragments > 1) {
     copyOneByOne(tiler, copy, fragment, 1);

@@ -33,7 +33,7 @@ bool hasAlignedSurface(const RegionCopy& copy) {
 int32_t copyRegion(const MicroTiler& tiler, const RegionCopy& copy) {
   RETURN_IF_FAILED(copy.check(tiler));
   if (copy.region->isEmpty()) {
-    return kOk;  // sides are signed, so its whole tiles need not be empty
+    return kOk;  // before splitRegion(), which would find whole tiles in some
   }
   const uint32_t elementBytes = tiler.bitsPerElement / 8;
   const auto kernel = selectKernel(copy.direction, tiler.microTileMode, tiler.bitsPerElement);

@@ -202,7 +202,8 @@ struct RegionSplit {
   int32_t edgeCount = 0;
 };
 
-// `depthAlign` is the thickness of a micro tile.
+// `depthAlign` is the thickness of a micro tile. Even an empty region can have an inner box that is
+// not: a side of 2^31 or more, aligned inwards, can come out shorter.
 void splitRegion(RegionSplit* out, SurfaceRegion region, uint32_t depthAlign);
 
 // Where a fragment lies in a linear image that keeps the fragments of an element together.
