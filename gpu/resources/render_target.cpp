@@ -32,7 +32,7 @@ bool isTargetFormat(DataFormat format) {
 bool isValid(const RenderTargetSpec& spec) {
   constexpr uint32_t kMetadataFlags =
       RenderTargetSpec::kCmask | RenderTargetSpec::kFmask | RenderTargetSpec::kDcc;
-  // The sample count is bounded only by its field; the fragments come from the samples.
+  // Only the 3-bit field bounds the sample count; a pixel never has more fragments than samples.
   return fitsTargetFields(spec) && spec.log2Samples <= RenderTarget::Log2Samples::kMax &&
          spec.log2Fragments <= spec.log2Samples && isTargetFormat(spec.format) &&
          ((spec.flags & kMetadataFlags) == 0 || canHaveMetadata(spec.minGpuMode));
