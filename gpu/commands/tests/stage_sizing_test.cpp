@@ -1,4 +1,4 @@
-// Patch counts from the stage headers of real programs, whose registers come after a common part.
+// Patch counts read from whole hull stage headers, where the registers follow the common part.
 
 #include <gtest/gtest.h>
 
