@@ -29,19 +29,6 @@ constexpr auto kSourceNames = std::to_array(
     "lr\0sp_l\0sp_r\0shift\0gain\0gamma\0disp_th\0tex_w\0tex_h\0mvp\0"
     "Input.Texcoord\0TEXCOORD\0main\0S_TARGET_OUTPUT");
 
-template <typename Program>
-struct WithMetadata {
-  Program program;
-  decltype(kSourceNames) metadata;
-};
-
-// A blob ends with its metadata, right behind the footer.
-template <typename Program>
-constexpr WithMetadata<Program> withMetadata(const Program& program) {
-  static_assert(offsetof(WithMetadata<Program>, metadata) == sizeof(Program));
-  return {program, kSourceNames};
-}
-
 // The one parameter that goes from the vertex program to the pixel program.
 constexpr std::array kTextureCoordinate = {gpu::InterpolantSemantic{.semantic = 15, .flags = 0}};
 
@@ -73,8 +60,10 @@ constexpr auto kVertexInputs = std::to_array<gpu::VertexInputSemantic>({
     {.semantic = 1, .firstVectorRegister = 8, .numElements = 2, .reserved = 0},
 });
 
-constexpr auto kVertexBinary = withMetadata(gpu::buildVertexBinary(
-    kVertexRegisters, kVertexCode, kVertexSlots, kVertexInputs, kTextureCoordinate));
+constexpr auto kVertexBinary =
+    gpu::withMetadata(gpu::buildVertexBinary(kVertexRegisters, kVertexCode, kVertexSlots,
+                                             kVertexInputs, kTextureCoordinate),
+                      kSourceNames);
 static_assert(sizeof(kVertexBinary.program) == sizeof(gpu::ShaderBinaryPreamble) + 268);
 
 // ---- The pixel program ----
@@ -104,8 +93,9 @@ constexpr std::array kPixelSlots = {firstSlot(UsageType::kResource, 0, /*flags=*
                                     firstSlot(UsageType::kSampler, 8),
                                     firstSlot(UsageType::kConstantBuffer, 12)};
 
-constexpr auto kPixelBinary = withMetadata(
-    gpu::buildPixelBinary(kPixelRegisters, kPixelCode, kPixelSlots, kTextureCoordinate));
+constexpr auto kPixelBinary = gpu::withMetadata(
+    gpu::buildPixelBinary(kPixelRegisters, kPixelCode, kPixelSlots, kTextureCoordinate),
+    kSourceNames);
 static_assert(sizeof(kPixelBinary.program) == sizeof(gpu::ShaderBinaryPreamble) + 696);
 
 }  // namespace

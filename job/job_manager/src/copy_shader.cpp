@@ -47,10 +47,7 @@ static_assert(sizeof(kProgram) == sizeof(gpu::ShaderBinaryPreamble) + 152);
 // The metadata is for tools: the names of that table, its type and its members.
 constexpr auto kNames = std::to_array("S_SRT_DATA\0SrtData\0srt\0srt.src\0srt.ddst");
 
-constexpr struct {
-  decltype(kProgram) program = kProgram;
-  decltype(kNames) metadata = kNames;
-} kBinary;
+constexpr auto kBinary = gpu::withMetadata(kProgram, kNames);
 
 }  // namespace
 

@@ -7,7 +7,8 @@
 //   constexpr auto kBinary = buildComputeBinary({{0, 0, rsrc1, rsrc2}, 1, 1, 1}, kCode, kSlots);
 //   parseShaderBinary(&info, kBinary.data());
 //
-// The builder fills in the program's address words. The binary has no metadata block.
+// The builder fills in the program's address words. The binary has no metadata block until
+// withMetadata() puts one behind it.
 
 #pragma once
 
@@ -122,6 +123,23 @@ constexpr auto buildComputeBinary(const CsStageRegisters& registers,
   return detail::buildBinary</*kTrailerBlockBytes=*/16>(
       {preamble, SectionStage::kCompute, FooterStage::kCompute},
       CsStageHeader{{}, registers, 0, {}}, code, slots);
+}
+
+// A binary followed by its metadata block, the zero-terminated names of its source. Only tools
+// read them; they stay with the blob, which begins at `program`.
+template <typename Program, size_t kNameBytes>
+struct ShaderBlob {
+  Program program;
+  std::array<char, kNameBytes> metadata;
+};
+
+// `names` is one literal with a \0 between names, as std::to_array("main\0S_TARGET_OUTPUT").
+template <typename Program, size_t kNameBytes>
+constexpr auto withMetadata(const Program& program, const std::array<char, kNameBytes>& names) {
+  using Blob = ShaderBlob<Program, kNameBytes>;
+  static_assert(offsetof(Blob, metadata) == sizeof(Program),
+                "the metadata block begins right behind the footer");
+  return Blob{program, names};
 }
 
 }  // namespace qev::gpu
