@@ -12,8 +12,8 @@ namespace qev::Json {
 
 // Elements are deep copies, and their parent is the Value that holds the array. A copy is made and
 // then moved into its place, and both store a double anew: in parameter mode the special-float
-// callback is asked about a NaN or an infinity when it is copied, and about what that gave when it
-// is moved.
+// callback is asked about a NaN or an infinity when the copy is made, and again when the copy is
+// moved in if it still holds one.
 //
 // An Array that could not be allocated, or copied whole, has no storage: it is empty and ignores
 // every change.
