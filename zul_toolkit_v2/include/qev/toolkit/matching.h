@@ -179,9 +179,9 @@ struct MatchingSearchRoomsRequest : Request<RequestType::kMatchingSearchRooms> {
   bool searchOption08 = true;
 };
 
-// When it joins or creates a room, that is the only one in the payload and gives the result. Once
-// no local user is found in a room, that room stays in the payload, filled as far as it got, even
-// when the join or the creation fails.
+// When it joins or creates a room, that is the only one in the payload and gives the result. The
+// room stays in the payload, filled as far as it got, even when the join or the creation fails;
+// neither is tried while a local user is in a room (MATCHING_USER_IS_ALREADY_IN_A_ROOM).
 QEV_EXPORT int32_t matchingSearchRooms(const MatchingSearchRoomsRequest& request,
                                        Response<MatchingRooms>* response);
 
