@@ -211,8 +211,9 @@ QEV_EXPORT int32_t matchingKickOutRoomMember(const MatchingKickOutRoomMemberRequ
 
 struct MatchingSendRoomMessageRequest : Request<RequestType::kMatchingSendRoomMessage> {
   uint64_t roomId = 0;
-  // 1..kMaxRoomMessageSize; of a chat text without its terminator, so one less. Only 0 is refused
-  // by the entry: a larger size ends the request with INVALID_DATA_SIZE, and nothing is sent.
+  // 1..kMaxRoomMessageSize; of a chat text without its terminator, so one less. The entry refuses
+  // only 0: a size beyond that range is taken in, and the request ends with INVALID_DATA_SIZE
+  // without anything being sent.
   uint64_t size = 0;
 
   // Member ids, or none for all. The list is NOT copied: keep it until the request completes.
