@@ -124,8 +124,9 @@ struct SessionSearchRequest : Request<RequestType::kSessionSearch> {
   SearchType searchType = SearchType::kInvalid;  // must be set
 };
 
-// A `searchType` beyond those listed passes with any other field as for kFriends, and the search
-// then completes with 0 at once, sending nothing and leaving the payload as it was.
+// The entry checks a `searchType` beyond those listed as it checks kFriends, so its `index` must be
+// kAnyIndex; the search then completes with 0 at once, sending nothing and leaving the payload as
+// it was.
 //
 // When the game's allocator fails, a search of kFriends keeps the sessions that it had read, and
 // one of kUsers keeps none.
