@@ -216,7 +216,7 @@ TEST_F(CatalogueTest, ACategoryCountsOnlyTheLinksThatItAnnounces) {
   EXPECT_STREQ(top.subCategories[0].imageUrl, "map");
 }
 
-TEST_F(CatalogueTest, ASizeBeyondTheLinksCountsNullLinks) {
+TEST_F(CatalogueTest, OnlyAContainerTakesLinksBeyondTheListedOnes) {
   const std::string links = R"(,"links":[{"container_type":"category","label":"A"}]}])";
   replyWith(R"([{"size":18446744073709551615)" + links);
   ASSERT_EQ(commerceGetCategories(categoriesRequest(), &categories_), 0);
