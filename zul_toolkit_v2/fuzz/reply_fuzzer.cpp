@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include <sanitizer/asan_interface.h>
+
 #include "qev/host/faults.h"
 #include "qev/host/kernel.h"
 #include "qev/host/online.h"
@@ -24,7 +26,8 @@ constexpr size_t kGameMemoryBytes = size_t{64} << 20;
 constexpr size_t kMaxExchanges = 12;
 
 // Each block is preceded by its size, so that a release can return it to the budget. The header
-// keeps the block as aligned as malloc's.
+// keeps the block as aligned as malloc's, and stays poisoned while the block is the toolkit's, so
+// that a write in front of the block is still caught.
 constexpr size_t kBlockHeaderBytes = alignof(std::max_align_t);
 
 std::atomic<int> liveGameBlocks = 0;
@@ -42,12 +45,19 @@ void expect(bool condition, const char* complaint) {
   }
 }
 
+// Takes `size` from the budget unless that would overdraw it, also with other threads allocating.
+bool reserve(size_t size) {
+  size_t used = liveGameBytes.load();
+  do {
+    if (size > kGameMemoryBytes - used) {
+      return false;
+    }
+  } while (!liveGameBytes.compare_exchange_weak(used, used + size));
+  return true;
+}
+
 void* allocate(size_t size) {
-  if (size > kMaxGameBlockSize) {
-    return nullptr;
-  }
-  if (liveGameBytes.fetch_add(size) + size > kGameMemoryBytes) {
-    liveGameBytes -= size;
+  if (size > kMaxGameBlockSize || !reserve(size)) {
     return nullptr;
   }
   auto* const header = static_cast<std::byte*>(std::malloc(kBlockHeaderBytes + size));
@@ -56,15 +66,16 @@ void* allocate(size_t size) {
     return nullptr;
   }
   std::memcpy(header, &size, sizeof(size));
+  ASAN_POISON_MEMORY_REGION(header, kBlockHeaderBytes);
   ++liveGameBlocks;
   return header + kBlockHeaderBytes;
 }
 
+// The toolkit releases only blocks that it has, never null.
 void deallocate(void* block) {
-  if (block == nullptr) {
-    return;
-  }
+  expect(block != nullptr, "the toolkit released a null block");
   std::byte* const header = static_cast<std::byte*>(block) - kBlockHeaderBytes;
+  ASAN_UNPOISON_MEMORY_REGION(header, kBlockHeaderBytes);
   size_t size = 0;
   std::memcpy(&size, header, sizeof(size));
   liveGameBytes -= size;
