@@ -1,7 +1,6 @@
 #include "shaders/shader_binaries.h"
 
 #include <array>
-#include <cstddef>
 
 #include "qev/gpu/resource_layout.h"
 #include "qev/gpu/shader_binary_builder.h"
