@@ -90,14 +90,20 @@ void detectParts(Input& input, const void* model, const void* check, const void*
   subject.run(query, model, [&](void* out, OddBuffer& work) {
     auto* parts = static_cast<FacePartPoint*>(out);
     uint32_t count = 0;
+    const auto requireCountWithin = [&count](uint32_t capacity) {
+      require(count <= capacity, "the count is within the capacity");
+    };
     faceDetectParts(image.data(), image.width, image.height, image.stride, model, stepX, stepY,
-                    &subject.face, parts, 4, &count, work.data(), work.size());
-    require(count <= 4, "the count is within the capacity");
+                    &subject.face, parts, kMainPartCount, &count, work.data(), work.size());
+    requireCountWithin(kMainPartCount);
     faceDetectPartsChecked(image.data(), image.width, image.height, image.stride, model, check,
-                           stepX, stepY, &subject.face, parts + 4, 4, &count, work.data(),
-                           work.size());
+                           stepX, stepY, &subject.face, parts + kMainPartCount, kMainPartCount,
+                           &count, work.data(), work.size());
+    requireCountWithin(kMainPartCount);
     faceDetectAllParts(image.data(), image.width, image.height, image.stride, model, shapes, stepX,
-                       stepY, &subject.face, parts + 8, 55, &count, work.data(), work.size());
+                       stepY, &subject.face, parts + 2 * kMainPartCount, kAllPartCount, &count,
+                       work.data(), work.size());
+    requireCountWithin(kAllPartCount);
   });
 }
 

@@ -92,20 +92,19 @@ struct PartsCall {
     return kOk;
   }
 
-  // A face box without width or height leaves points that are not finite. The count is of points
-  // written, so a part that was found twice counts twice although only its later point is kept.
+  // A face box without width or height leaves points that are not finite. A part that was found
+  // twice keeps its later point. The count is of the slots that hold a point, so it never exceeds
+  // the capacity, however many results arrive.
   void report(const PartResultList& results) const {
     const std::span out(parts, capacity);
     std::ranges::fill(out, FacePartPoint{});
-    uint32_t written = 0;
     for (const auto& [partId, point, score] : results) {
       const std::optional<size_t> slot = slotOf(set.ids, partId);
       if (slot && allFinite(point.x, point.y)) {
         out[*slot] = {set.typeOfSlot(*slot), point.x, point.y, score};
-        ++written;
       }
     }
-    *count = written;
+    *count = out.size() - std::ranges::count(out, kPartNone, &FacePartPoint::type);
   }
 };
 

@@ -154,28 +154,56 @@ TEST(PartsTest, MapsAPointThroughTheRegionTheWindowAndTheRoll) {
   expectPart(call.parts[1], {2, 0.35f, 0.3f, 0.4f});
 }
 
-TEST(PartsTest, SlotsAreSparseAndEveryWriteIsCounted) {
+TEST(PartsTest, SlotsAreSparseAndCountedOnce) {
   PartModelSpec spec = {.parts = {pinnedPart(38, {0.1f, 0.1f}), pinnedPart(38, {0.2f, 0.2f}),
                                   pinnedPart(60, {0.3f, 0.3f}), pinnedPart(39, {0.4f, 0.4f}),
                                   pinnedPart(41, {0.5f, 0.5f}), pinnedPart(62, {2.0f, 0.5f})}};
   PartsCall call({}, spec);
   ASSERT_EQ(call.plain(), 0);
-  // The later nose overwrites the earlier, and both count; the mouth is on the very edge of its
-  // bounds.
-  EXPECT_EQ(call.count, 3u);
+  // The later nose overwrites the earlier; the mouth is on the very edge of its bounds.
+  EXPECT_EQ(call.count, 2u);
   expectPart(call.parts[0], {1, 0.3f, 0.3f, 1});
   expectPart(call.parts[2], {3, 0.2f, 0.2f, 1});
   for (const int32_t empty : {1, 3, 4, 59}) {
     expectPart(call.parts[empty], {});
   }
   ASSERT_EQ(call.all(), 0);
-  EXPECT_EQ(call.count, 3u);
+  EXPECT_EQ(call.count, 2u);
   expectPart(call.parts[37], {137, 0.2f, 0.2f, 1});
   expectPart(call.parts[38], {140, 0.5f, 0.5f, 1});
 
   call.sitter.record.width = 0;
   ASSERT_EQ(call.plain(), 0);
   EXPECT_EQ(call.count, 0u);
+}
+
+TEST(PartsTest, MoreResultsThanSlotsCountEachSlotOnce) {
+  // Every part is found twice, the second time at (0.8, 0.8): twice as many results as slots.
+  const auto foundTwice = [](const std::string& kind, int32_t partCount) {
+    PartModelSpec spec = {.kind = kind};
+    for (const Position point : {Position{0.2f, 0.2f}, Position{0.8f, 0.8f}}) {
+      for (int32_t slot = 0; slot < partCount; ++slot) {
+        spec.parts.push_back(pinnedPart(kind == "PART" ? kMainIds[slot] : idOfSlot(slot), point));
+      }
+    }
+    return spec;
+  };
+  PartsCall main({}, foundTwice("PART", kMainPartCount));
+  main.capacity = kMainPartCount;
+  ASSERT_EQ(main.plain(), 0);
+  EXPECT_EQ(main.count, 4u);
+  ASSERT_EQ(main.checked(nullptr), 0);
+  EXPECT_EQ(main.count, 4u);
+  for (int32_t slot = 0; slot < kMainPartCount; ++slot) {
+    expectPart(main.parts[slot], {slot + 1u, 0.8f, 0.8f, 1});
+  }
+
+  PartsCall all({}, foundTwice("ALLP", kAllPartCount));
+  ASSERT_EQ(all.all(), 0);
+  EXPECT_EQ(all.count, 55u);
+  for (int32_t slot = 0; slot < kAllPartCount; ++slot) {
+    EXPECT_NEAR(all.parts[slot].x, 0.8f, 1e-4f) << slot;
+  }
 }
 
 TEST(PartsTest, ThePlainCallKeepsEightResultsAndDropsNegativeScores) {

@@ -11,9 +11,9 @@
 // height). All three detections take a "PART" or an "ALLP" model.
 //
 // Each part has its own slot in `parts`. The slot of a part that was not found is all zeros, like
-// the rest of `capacity`. `count` is the number of points written: a part that two of the model's
-// records find is written twice, the later point staying, and counted twice. Test the types, not
-// the count, to see which parts were found. A face box without width or height has no parts.
+// the rest of `capacity`. A part that two of the model's records find keeps the later point.
+// `count` is the number of slots filled, so never more than `capacity`: test the types, not the
+// count, to see which parts were found. A face box without width or height has no parts.
 //
 // The detections check, in this order, and write nothing if they fail:
 //   FACE_ERROR_INVALID_ARGUMENT  the image, a step, a null pointer, or too small a `capacity`
