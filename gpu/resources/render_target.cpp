@@ -185,10 +185,10 @@ int32_t RenderTarget::initFromTexture(const Texture* texture, uint32_t mipLevel,
     DccAddress::set(words, Texture::MetadataAddress::get(texture->words));
   }
   if (cmaskSizeAlign != nullptr) {
-    // The slice word must be one slice of the plane, which covers every slice of the view. The
-    // texture gives a volume one slice, where the view has one for each depth of the level.
-    const bool isVolume = texture->getType() == TextureType::k3d;
-    *cmaskSizeAlign = setupCmask(isVolume ? getNumSlices() : texture->getNumSlices());
+    // The slice word must be one slice of the plane, which runs from slice 0 to the view's last.
+    // The texture's own count differs from that for a volume (one slice, where the view has one
+    // for each depth of the level) and for a view that stops before the texture's last slice.
+    *cmaskSizeAlign = setupCmask(getNumSlices());
   }
   if (fmaskSizeAlign != nullptr) {
     *fmaskSizeAlign = texture->getLog2Fragments() > 0 ? setupFmask() : 0;

@@ -259,23 +259,43 @@ TEST(RenderTargetFromTexture, HasTheAddressAndTileModeOfItsLevel) {
                                               0, 0, 0, 0, 0, 32 | 12 << 16}));
 }
 
-TEST(RenderTargetFromTexture, CmaskWordCountsOneSlice) {
-  const TextureSpec specs[] = {
-      {.type = TextureType::k3d, .depth = 12, .numMips = 2},
-      {.type = TextureType::kCube, .numMips = 2},
-      {.numMips = 2, .numSlices = 6},
+TEST(RenderTargetFromTexture, CmaskWordIsOneSliceOfThePlane) {
+  // At mip 1 each slice is 32 x 32; its cmask is one 512 x 512 macro tile of 16 pipes, 2 KiB,
+  // raised to 4 KiB by the alignment. The plane runs from slice 0 to the view's last slice; a
+  // volume's view is the depth of its level.
+  struct Case {
+    const char* what;
+    TextureSpec spec;
+    uint32_t firstSlice;
+    uint32_t lastSlice;
+    uint32_t planeSlices;
   };
-  for (TextureSpec spec : specs) {
+  const Case cases[] = {
+      {"volume of 12, 6 at mip 1", {.type = TextureType::k3d, .depth = 12}, 0, 0, 6},
+      {"one cube", {.type = TextureType::kCube}, 0, 5, 6},
+      {"array of 6", {.numSlices = 6}, 0, 5, 6},
+      {"array of 12", {.numSlices = 12}, 0, 11, 12},
+      {"array of 12 seen as 0..5", {.numSlices = 12}, 0, 5, 6},
+      {"array of 12 seen as 6..11", {.numSlices = 12}, 6, 11, 12},
+      {"first of two cubes", {.type = TextureType::kCube, .numSlices = 2}, 0, 5, 6},
+  };
+  constexpr uint32_t kSliceBytes = 4096;
+  for (auto [what, spec, firstSlice, lastSlice, planeSlices] : cases) {
     spec.width = spec.height = 64;
+    spec.numMips = 2;
     spec.format = kRgba8;
     spec.minGpuMode = kEnhanced;
-    const Texture source = texture(spec);
+    Texture source = texture(spec);
+    if (spec.type != TextureType::k3d) {
+      Texture::BaseArray::set(source.words, firstSlice);
+      Texture::LastArray::set(source.words, lastSlice);
+    }
     RenderTarget target;
     PackedSizeAlign cmask = 1;
     PackedSizeAlign fmask = 1;
     EXPECT_EQ(target.initFromTexture(&source, 1, 0, &cmask, &fmask), 0);
-    EXPECT_EQ(cmask, packed(6 * 4096, 4096));
-    EXPECT_EQ(target.words[8], 4096u / 128 - 1);
+    EXPECT_EQ(cmask, packed(planeSlices * kSliceBytes, 4096)) << what;
+    EXPECT_EQ(target.words[8], kSliceBytes / 128 - 1) << what;
     EXPECT_EQ(fmask, 0u);
   }
 }
