@@ -174,20 +174,24 @@ function(qev_add_benchmark name)
   add_dependencies(${arg_LABEL}_benchmarks ${name})
 endfunction()
 
-# qev_add_fuzzer(<name>_fuzzer LABEL <label> SOURCES <file>... [LINK <target>...]
+# qev_add_fuzzer(<name>_fuzzer LABEL <label> CORPUS <file> SOURCES <file>... [LINK <target>...]
 #                [SEEDS <folder>] [DICTIONARY <file>])
 #
-# A libFuzzer program, built by the `fuzz` preset and run by scripts/fuzz.
+# A libFuzzer program, built by the `fuzz` preset and run by scripts/fuzz. CORPUS is the corpus
+# kept in the repository, which every run replays first (see scripts/lib/fuzz_corpus.py).
 function(qev_add_fuzzer name)
   if(NOT QEV_FUZZERS)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;SEEDS;DICTIONARY" "SOURCES;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;CORPUS;SEEDS;DICTIONARY" "SOURCES;LINK")
+  if(NOT arg_CORPUS)
+    message(FATAL_ERROR "${name} has no kept corpus")
+  endif()
   _qev_add_program(${name} fuzzers SOURCES ${arg_SOURCES} LINK ${arg_LINK})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzzers ${name})
 
-  set(inputs)
+  set(inputs ${CMAKE_CURRENT_SOURCE_DIR}/${arg_CORPUS})
   if(arg_SEEDS)
     list(APPEND inputs ${CMAKE_CURRENT_SOURCE_DIR}/${arg_SEEDS})
   endif()

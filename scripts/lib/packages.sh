@@ -4,7 +4,7 @@ BUILD_PACKAGES=(g++ binutils cmake ninja-build ccache libgtest-dev libgmock-dev 
   libjsoncpp-dev)
 TEST_PACKAGES=(python3 openssl llvm-14)
 BENCH_PACKAGES=(libbenchmark-dev libtbb-dev nlohmann-json3-dev)
-FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14 python3)
 LINT_PACKAGES=(git g++ clang clang-format)
 TIDY_PACKAGES=(clang-tidy python3)
 
