@@ -1,6 +1,8 @@
 #include "stand_in.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "qev/host/online.h"
@@ -18,11 +20,44 @@ std::vector<std::function<void()>> resetSteps() {
   return immortal<ResetSteps>().steps;
 }
 
+struct CallbackActivity {
+  std::mutex mutex;
+  std::condition_variable idle;
+  int running = 0;
+  uint64_t begun = 0;
+};
+
+CallbackActivity& callbackActivity() { return immortal<CallbackActivity>(); }
+
 }  // namespace
 
 void onOnlineReset(std::function<void()> reset) {
   const std::lock_guard lock(immortal<ResetSteps>().mutex);
   immortal<ResetSteps>().steps.push_back(std::move(reset));
+}
+
+RunningCallback::RunningCallback() {
+  CallbackActivity& activity = callbackActivity();
+  const std::lock_guard lock(activity.mutex);
+  ++activity.running;
+  ++activity.begun;
+}
+
+RunningCallback::~RunningCallback() {
+  CallbackActivity& activity = callbackActivity();
+  const std::lock_guard lock(activity.mutex);
+  if (--activity.running == 0) {
+    activity.idle.notify_all();
+  }
+}
+
+std::optional<uint64_t> callbacksBegunOnceIdle(std::chrono::milliseconds timeout) {
+  CallbackActivity& activity = callbackActivity();
+  std::unique_lock lock(activity.mutex);
+  if (!activity.idle.wait_for(lock, timeout, [&] { return activity.running == 0; })) {
+    return std::nullopt;
+  }
+  return activity.begun;
 }
 
 void resetOnline() {

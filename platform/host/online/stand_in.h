@@ -64,6 +64,15 @@ inline bool isZero(std::span<const uint8_t> reserved) {
   return std::ranges::all_of(reserved, [](uint8_t byte) { return byte == 0; });
 }
 
+// Counts as a running callback while it lives; see callbacksBegunOnceIdle().
+class RunningCallback {
+ public:
+  RunningCallback();
+  ~RunningCallback();
+  RunningCallback(const RunningCallback&) = delete;
+  RunningCallback& operator=(const RunningCallback&) = delete;
+};
+
 // A registered function and its argument. Clearing it waits for a call on another thread.
 template <typename Function>
 class CallbackSlot {
@@ -92,6 +101,7 @@ class CallbackSlot {
     if (function_ == nullptr) {
       return false;
     }
+    const RunningCallback running;
     function_(arguments..., userArgument_);
     return true;
   }

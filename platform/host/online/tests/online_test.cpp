@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "qev/host/faults.h"
@@ -142,6 +143,25 @@ TEST_F(OnlineTest, UnregisteringWaitsForARunningCallback) {
   EXPECT_EQ(unregistered.wait_for(20ms), std::future_status::timeout);
   hold.release();
   EXPECT_EQ(unregistered.get(), 0);
+}
+
+TEST_F(OnlineTest, ACallbackCountsAsRunningUntilItReturns) {
+  const auto stall = [](int32_t, online_manager::SignInState, void*) {
+    host::enterCall("test::callback");
+  };
+  ASSERT_EQ(online_manager::registerToolkitCallback(stall, nullptr), 0);
+  const std::optional<uint64_t> before = host::callbacksBegunOnceIdle();
+  ASSERT_TRUE(before);
+  host::signOut(kUser);
+  EXPECT_EQ(host::callbacksBegunOnceIdle(), before) << "an event that waits for its pump";
+
+  host::CallHold hold("test::callback");
+  std::jthread pumping(online_manager::pumpToolkitCallbacks);
+  ASSERT_TRUE(hold.waitUntilReached());
+  EXPECT_EQ(host::callbacksBegunOnceIdle(20ms), std::nullopt);
+  hold.release();
+  EXPECT_EQ(host::callbacksBegunOnceIdle(), *before + 1);
+  EXPECT_EQ(online_manager::unregisterToolkitCallback(), 0);
 }
 
 TEST_F(OnlineTest, TheClockKnowsTheCalendar) {
