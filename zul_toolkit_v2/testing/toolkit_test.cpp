@@ -4,7 +4,6 @@
 #include <optional>
 #include <ostream>
 #include <thread>
-#include <utility>
 
 namespace qev::toolkit::zul::test {
 namespace {
@@ -30,6 +29,12 @@ Attempt runWithFault(const Sweep& sweep, int nth) {
   const host::CallFault fault("*", kInjectedError, nth);
   const int32_t result = sweep.run();
   return {result, fault.fired() ? std::optional(fault.failedCall()) : std::nullopt};
+}
+
+Usage currentUsage() {
+  const MemoryPoolStats stats = poolStats();
+  return {stats.library.currentInUseSize, stats.json.currentInUseSize, liveGameBlocks(),
+          host::liveHandles()};
 }
 
 }  // namespace
@@ -87,29 +92,38 @@ int32_t ToolkitTest::terminateService(ServiceType type) {
   return coreTerminateService(request, &response);
 }
 
-// The messaging service has no state, so terminating it is a request without effect. Between two of
-// these one urgent entry passes and frees its record; when the pool stays as it is, none is left.
-void ToolkitTest::settle() {
+void ToolkitTest::settle() { static_cast<void>(usage()); }
+
+// A notification is built in the library pool by a platform callback, on the notification thread or
+// one of the platform's own, and queued before the callback returns. So a reading counts only when
+// no callback ran from before the requests that flush the queue until after it.
+Usage ToolkitTest::usage() {
+  // The messaging service has no state, so terminating it is a request without effect. Between two
+  // of these every normal entry queued before them passes the main thread and frees its record, and
+  // one urgent entry at least: the same reading twice in a row shows that none was left behind.
   const auto doNothing = [] {
     while (terminateService(ServiceType::kMessaging) ==
            QEV_TOOLKIT_ZUL_V2_ERROR_TOO_MANY_REQUESTS) {
       std::this_thread::yield();
     }
   };
-  uint64_t bytes = 0;
-  uint64_t previousBytes = 0;
-  do {
+  std::optional<Usage> previous;
+  while (true) {
+    const std::optional<uint64_t> callbacksBefore = host::callbacksBegunOnceIdle();
     doNothing();
     doNothing();
-    previousBytes = std::exchange(bytes, poolStats().library.currentInUseSize);
-  } while (bytes != previousBytes);
-}
-
-Usage ToolkitTest::usage() {
-  settle();
-  const MemoryPoolStats stats = poolStats();
-  return {stats.library.currentInUseSize, stats.json.currentInUseSize, liveGameBlocks(),
-          host::liveHandles()};
+    const Usage current = currentUsage();
+    const std::optional<uint64_t> callbacksAfter = host::callbacksBegunOnceIdle();
+    if (!callbacksBefore || !callbacksAfter) {
+      ADD_FAILURE() << "a platform callback does not return";
+      return current;
+    }
+    const bool quiet = callbacksAfter == callbacksBefore;
+    if (quiet && previous == current) {
+      return current;
+    }
+    previous = quiet ? std::optional(current) : std::nullopt;
+  }
 }
 
 void ToolkitTest::expectEveryFailureIsClean(const Sweep& sweep) {

@@ -88,10 +88,11 @@ class ToolkitTest : public ::testing::Test {
   void start();
   void stop();  // does nothing unless the toolkit is running
 
-  // Waits until all that is queued now has been run, delivered and freed.
+  // Waits until all that is queued now, or being built by a platform callback, has been run,
+  // delivered and freed.
   static void settle();
 
-  // Settles first.
+  // Taken while settled.
   static Usage usage();
 
   static int32_t terminateService(ServiceType type);
