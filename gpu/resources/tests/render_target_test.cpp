@@ -261,8 +261,8 @@ TEST(RenderTargetFromTexture, HasTheAddressAndTileModeOfItsLevel) {
 
 TEST(RenderTargetFromTexture, CmaskWordIsOneSliceOfThePlane) {
   // At mip 1 each slice is 32 x 32; its cmask is one 512 x 512 macro tile of 16 pipes, 2 KiB,
-  // raised to 4 KiB by the alignment. The plane runs from slice 0 to the view's last slice; a
-  // volume's view is the depth of its level.
+  // raised to 4 KiB by the alignment. The plane runs from slice 0 to the view's last slice. A
+  // volume's view is the depth of its level, so its row's first and last slice are not used.
   struct Case {
     const char* what;
     TextureSpec spec;
