@@ -29,7 +29,8 @@ QEV_EXPORT void resetOnline();
 // Waits until the online stand-ins are running none of the callbacks registered with them, on
 // whatever thread, and returns how many such calls they have begun since the program started;
 // nullopt when one still runs after `timeout`. The same count on either side of a stretch of time
-// means that no callback ran within it.
+// means that no callback ran within it. An event that waits for its pump counts once it is pumped;
+// the completion of a matching request, which runs while its caller waits, never counts.
 [[nodiscard]] QEV_EXPORT std::optional<uint64_t> callbacksBegunOnceIdle(
     std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
