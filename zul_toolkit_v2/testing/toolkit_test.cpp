@@ -31,6 +31,15 @@ Attempt runWithFault(const Sweep& sweep, int nth) {
   return {result, fault.fired() ? std::optional(fault.failedCall()) : std::nullopt};
 }
 
+// An event that the notification thread has yet to pump may still allocate when it is. The thread
+// pumps the network's events first in each round, so its second network pump from now begins after
+// a whole round that took every event queued before this call.
+void waitForAPumpRound() {
+  constexpr size_t kRoundsBegun = 2;
+  const host::CallLog networkPumps("net_ctl::pumpToolkitCallbacks");
+  EXPECT_TRUE(networkPumps.waitForCalls(kRoundsBegun)) << "the notification thread pumps no more";
+}
+
 Usage currentUsage() {
   const MemoryPoolStats stats = poolStats();
   return {stats.library.currentInUseSize, stats.json.currentInUseSize, liveGameBlocks(),
@@ -71,6 +80,7 @@ void ToolkitTest::stop() {
     return;
   }
   // The pools are about to go, and with them the evidence of a leak.
+  waitForAPumpRound();
   settle();
   for (uint32_t type = 0; type < static_cast<uint32_t>(ServiceType::kSize); ++type) {
     terminateService(static_cast<ServiceType>(type));
