@@ -31,13 +31,23 @@ Attempt runWithFault(const Sweep& sweep, int nth) {
   return {result, fault.fired() ? std::optional(fault.failedCall()) : std::nullopt};
 }
 
-// An event that the notification thread has yet to pump may still allocate when it is. The thread
-// pumps the network's events first in each round, so its second network pump from now begins after
-// a whole round that took every event queued before this call.
+// An event that the notification thread has yet to pump may still allocate when it is. Each of its
+// rounds pumps the network's events first and sleeps last, so a sleep after a network pump that
+// began from now ends a round that took every event queued before this call. One log keeps the two
+// in order: the rest of a round is often over before this thread has woken to see its pump.
 void waitForAPumpRound() {
-  constexpr size_t kRoundsBegun = 2;
-  const host::CallLog networkPumps("net_ctl::pumpToolkitCallbacks");
-  EXPECT_TRUE(networkPumps.waitForCalls(kRoundsBegun)) << "the notification thread pumps no more";
+  const host::CallLog calls(host::CallFilter("*").onThread("Toolkit::ZUL::Notifications"));
+  for (size_t count = 1;; ++count) {
+    if (!calls.waitForCalls(count)) {
+      ADD_FAILURE() << "the notification thread ends no round";
+      return;
+    }
+    const std::vector<std::string> seen = calls.calls();
+    const auto roundBegun = std::ranges::find(seen, "net_ctl::pumpToolkitCallbacks");
+    if (std::find(roundBegun, seen.end(), "kernel::sleepMicroseconds") != seen.end()) {
+      return;
+    }
+  }
 }
 
 Usage currentUsage() {
